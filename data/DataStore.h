@@ -1,0 +1,286 @@
+#pragma once
+
+#include "app/Backend.h"
+#include "data/SharedTables.h"
+
+#include <QColor>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <memory>
+
+class QFileSystemWatcher;
+class QSettings;
+
+// The record of one channel.
+struct ChannelConfig
+{
+    unsigned char format = 0;
+    unsigned char node = 0;
+    qint64 timestamp = 0; // ms since the Unix epoch when the value was stored
+    double data = 0;
+    QString title;        // raw: "%" stands for the degree sign, "@" for a percent sign
+    QString text = QStringLiteral(" OFF");
+};
+
+// The record of one channel group.
+struct ChannelGroup
+{
+    QString name = QStringLiteral("Unnamed");
+    int id = 0;
+    QList<int> channels;
+};
+
+inline const QString defaultSerialNumber = QStringLiteral("PNZ4471K209");
+inline const QString softwareVersion = QStringLiteral("1.22");
+
+// The one object that holds the display's state: channel values and titles, groups,
+// the page configuration, the settings and the device facts. Every operation is
+// virtual so that other subsystems and their tests can stand in for it.
+class DataStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    DataStore();
+    ~DataStore() override;
+
+    // Titles file and groups.
+    virtual bool LoadChannels(QString path);
+    virtual bool SaveChannels(QString path);
+    virtual ChannelGroup &GetGroupConfig(int group);
+    virtual void SetGroupTitle(int group, QString name);
+    virtual QString GetGroupTitle(int group);
+    virtual void AddChannelToGroup(int group, int channel);
+    virtual void RemoveChannelFromGroup(int group, int channel);
+    virtual int GetGroup(int channel);
+    virtual QList<int> GetGroupKeys();
+
+    // Channel records and titles.
+    virtual ChannelConfig &GetChannelConfig(int channel);
+    virtual unsigned char GetChannelFormat(int channel);
+    virtual unsigned char GetChannelNode(int channel);
+    virtual void SetChannelTitle(int channel, QString title);
+    virtual QString GetChannelTitle(int channel, bool shortForm);
+    virtual void SetChannelData(int channel, double value, QString text, unsigned char format,
+                                unsigned char node);
+    virtual double GetChannelData(int channel);
+    virtual QString GetChannelText(int channel);
+    virtual qint64 GetChannelTimestamp(int channel);
+    virtual bool HasChannelDataAged(int channel);
+
+    virtual int GetNumberPages();
+
+    // Pages.
+    virtual bool AddPage();
+    virtual bool DeletePage(int page);
+    virtual void SetActivePage(unsigned char page);
+    virtual void SetNextActivePage();
+    virtual qint8 GetActivePage(bool mob);
+
+    // Layouts.
+    virtual int GetCellCount(int page);
+    virtual void SetCellCount(int page, int count, QString layout);
+    virtual QList<QString> sortByAngle(const QList<QString> &rectangles);
+    virtual void SetPageLayout(int page, QString layout);
+
+    // Cells.
+    virtual QList<Backend::Cell> GetCellDefinitions(int page);
+    virtual QList<Backend::Cell> GetMOBDefinitions();
+    virtual void SetChannel(int page, int cell, int channel);
+    virtual int GetChannel(int page, int cell);
+    virtual Backend::CellType GetCellType(int page, int cell);
+    virtual void SetCellType(int page, int cell, Backend::CellType type);
+    virtual GraphPeriod GetGraphPeriod(int page, int cell);
+    virtual void SetGraphPeriod(int page, int cell, GraphPeriod period);
+    virtual double GetBarMax(int page, int cell);
+    virtual double GetBarMin(int page, int cell);
+    virtual void SetBarMax(int page, int cell, double value);
+    virtual void SetBarMin(int page, int cell, double value);
+    virtual QList<Backend::Rule> GetRules(int page, int cell, bool night);
+
+    // Colours and rules.
+    virtual void RemoveRule(int page, int cell, int rule, bool night);
+    virtual void AddRule(int page, int cell, bool night);
+    virtual void SetRuleCondition(int page, int cell, int rule, Backend::Condition condition,
+                                  bool night);
+    virtual void SetRuleValue(int page, int cell, int rule, double value, bool night);
+    virtual void ClearNightMode(int page, int cell);
+    virtual void SetColour(int page, int cell, cellColour kind, QColor colour, bool night,
+                           int rule);
+    virtual QString GetColourName(int page, int cell, cellColour kind, bool night, int rule);
+    virtual QColor GetColour(int page, int cell, cellColour kind, bool night, int rule);
+    virtual void SetColourToPreset(int page, int cell, cellColour kind, colourPreset preset,
+                                   bool night, int rule);
+    virtual void SetColourPreset(int page, int cell, cellColour kind, QColor colour, bool night,
+                                 int rule);
+    virtual QColor GetColourPreset(colourPreset preset);
+
+    // Device identity and clock.
+    virtual QString GetSOMVersion();
+    virtual void SetInstance(unsigned short instance);
+    virtual unsigned short GetInstance();
+    virtual void SetIPAddress(QString address);
+    virtual QString GetIPAddress();
+    virtual unsigned short GetOSVersion();
+    virtual void SetSerialNumber(QString serial);
+    virtual QString GetSerialNumber();
+    virtual QString GetSoftwareVersion();
+    virtual void UpdateTimestamp(qint64 timestamp);
+    virtual void UpdateTimestampEpoch(qint64 epochMs);
+    virtual qint64 GetTimestampEpoch();
+    virtual qint64 GetUptime();
+
+    // The configuration document.
+    virtual bool SaveConfig();
+    virtual QJsonObject GetConfig();
+    virtual QString GetConfigString();
+
+    // Start-up, reload and reset.
+    virtual void DoFactoryReset();
+    virtual void UpdateConfig(QJsonDocument document);
+
+    // Device settings.
+    virtual void SetBearingMode(bool magnetic);
+    virtual bool GetIsBearingMagnetic();
+    virtual void SetShowMOB(bool show);
+    virtual bool GetShowMOB();
+    virtual void SetShowAlarm(bool show);
+    virtual bool GetShowAlarm();
+    virtual void SetSoundAlarm(bool sound);
+    virtual bool GetSoundAlarm();
+    virtual void SetMenuTheme(bool dark);
+    virtual bool IsMenuThemeDark();
+    virtual void SetLightingOverdrive(bool overdrive);
+    virtual bool IsLightingOverdrive();
+    virtual void SetKeypadLock(bool lock);
+    virtual bool IsKeypadLock();
+    virtual void SetKeySensitivty(unsigned char sensitivity);
+    virtual unsigned char GetKeySensitivty();
+    virtual bool UseNetworkLighting();
+    virtual void SetNetworkLighting(bool on);
+    virtual void SetLightingLevel(unsigned char level, QString source);
+    virtual void SetNextLightingLevel();
+    virtual unsigned char GetLightingLevel();
+    virtual void SetLightingPercent(int level, int percent);
+    virtual int GetLightingPercent(int level);
+    virtual unsigned char GetButtonLightingLevel(int level);
+    virtual void SetButtonLightingLevel(int level, unsigned char buttonLevel);
+    virtual ButtonLighting GetButtonLightingColour(int level);
+    virtual void SetButtonLightingColour(ButtonLighting colour);
+    virtual void SetButtonLightingColour(int level, ButtonLighting colour);
+    virtual unsigned char GetNightModeLevel();
+    virtual void SetNightModeLevel(unsigned char level);
+    virtual void SetFastnetOriginMap(const QString &map);
+    virtual QString GetFastnetOriginMap();
+
+    // Orientation.
+    virtual Qt::ScreenOrientation GetOrientation();
+    virtual void SetOrientation(Qt::ScreenOrientation orientation);
+
+    // Night mode and screensaver.
+    virtual bool IsNightModeActive();
+    virtual bool IsScreensaverActive();
+    virtual bool IsScreensaverInPowerSaveMode();
+    virtual void SetScreensaverMode(bool powerSave);
+
+    // Automatic page switching.
+    virtual bool IsContextSwitchingEnabled() const;
+    virtual void SetContextSwitchingEnabled(bool enabled);
+    virtual bool IsContextSwitchingPreStartEnabled() const;
+    virtual void SetContextSwitchingPreStartEnabled(bool enabled);
+    virtual int GetContextSwitchingTimerChannel() const;
+    virtual int GetContextSwitchingTimeToDisplayTimer() const;
+    virtual void SetContextSwitchingTimeToDisplayTimer(int minutes);
+    virtual int GetSwitchingVariableChannel() const;
+    virtual void SetSwitchingVariableChannel(int channel);
+    virtual double GetContextSwitchingMinLimit() const;
+    virtual void SetContextSwitchingMinLimit(double limit);
+    virtual double GetContextSwitchingMaxLimit() const;
+    virtual void SetContextSwitchingMaxLimit(double limit);
+    virtual qint64 GetContextSwitchingTransition0To1() const;
+    virtual void SetContextSwitchingTransition0To1(long long ms);
+    virtual qint64 GetContextSwitchingTransition1To0() const;
+    virtual void SetContextSwitchingTransition1To0(long long ms);
+    virtual qint64 GetContextSwitchingTransition1To2() const;
+    virtual void SetContextSwitchingTransition1To2(long long ms);
+    virtual qint64 GetContextSwitchingTransition2To1() const;
+    virtual void SetContextSwitchingTransition2To1(long long ms);
+
+    // Microcontroller versions.
+    virtual QString getPICBootVersion();
+    virtual QString getPICMainVersion();
+
+    QJsonDocument LoadJson(QString path, bool &ok);
+    void LoadConfig(QString path, QString fallbackPath);
+    bool LoadINI();
+    bool LoadHardwareVersion();
+
+public slots:
+    virtual void reloadSplash();
+    virtual void toggleSplash(bool active);
+    virtual void setPICBootVersion(QString version);
+    virtual void setPICMainVersion(QString version);
+    void OnFileChanged(QString path);
+
+signals:
+    void SplashUpdate(QString colour, QString imageDir);
+    void splashToggled(bool active);
+    void powerSaveToggled(bool active);
+    void TimestampUpdate();
+    void TimestampEpochUpdate(qint64 epoch);
+    void ConfigUpdate(QList<Backend::Cell> cells);
+    void PageChange(int page);
+    void MOBPageUpdate(bool showMOB, QList<Backend::Cell> cells);
+    void AlarmUpdate(bool showAlarm);
+    void MenuTheme(bool dark);
+    void LightingOverdrive(bool overdrive);
+    void OrientationUpdate(Qt::ScreenOrientation orientation);
+    void LightingUpdate(int percent, QString source);
+    void ButtonLightingUpdate(unsigned char level, ButtonLighting colour);
+    void LightingUpdateForNetwork(unsigned char level);
+    void DataUpdate(Backend::CellData data);
+    void TitleUpdate(int channel, QString heading);
+    void GroupUpdate(int group);
+    void resetPIC();
+    void KeySensitivty(unsigned char sens);
+
+private:
+    // A channel record to answer a getter from. Channels -1..256 get a record of their
+    // own on first access; any other number is answered from a fresh default record
+    // unless a setter created one, so that outside input cannot grow the map.
+    [[nodiscard]] ChannelConfig recordForReading(int channel);
+
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QJsonObject m_config;
+
+    QMap<int, ChannelConfig> m_channels;
+    QRecursiveMutex m_channelLock;
+
+    QMap<int, ChannelGroup> m_groups;
+    QRecursiveMutex m_groupLock;
+
+    std::unique_ptr<QSettings> m_settings;
+
+    QString m_hardwareModel;
+    unsigned short m_instance = 0;
+    QString m_ipAddress = QStringLiteral("172.16.39.1");
+    unsigned short m_osVersion = 0;
+    QString m_serialNumber = defaultSerialNumber;
+    QString m_picBootVersion;
+    QString m_picMainVersion;
+    qint64 m_timestampEpoch = 0;
+    qint64 m_uptimeStartMs = 0;
+
+    unsigned char m_activePage = 0;
+    unsigned char m_lightingLevel = 0;
+    bool m_bearingMagnetic = true;
+    bool m_nightModeActive = false;
+    bool m_screensaverActive = false;
+    bool m_powerSaveMode = false;
+};

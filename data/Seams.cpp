@@ -1,0 +1,143 @@
+#include "data/Seams.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <atomic>
+#include <chrono>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kDefaultHome = QStringLiteral("/opt/Zelvo");
+
+class SystemClock final : public Clock
+{
+public:
+    qint64 wallMs() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    qint64 monotonicMs() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    bool setWallMs(qint64 epochMs) override
+    {
+        timeval tv {};
+        tv.tv_sec = static_cast<time_t>(epochMs / 1000);
+        tv.tv_usec = 0;
+        return settimeofday(&tv, nullptr) == 0;
+    }
+};
+
+class ProcessRunner final : public CommandRunner
+{
+public:
+    Result run(const QString &program, const QStringList &args, int timeoutMs) override
+    {
+        Result result;
+        QProcess process;
+        process.start(program, args, QIODevice::ReadWrite);
+        result.started = process.waitForStarted(timeoutMs);
+        if (!result.started)
+            return result;
+        result.finished = process.waitForFinished(timeoutMs);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished(1000);
+            return result;
+        }
+        result.exitCode = process.exitCode();
+        result.output = process.readAll();
+        return result;
+    }
+};
+
+class ApplicationLifecycle final : public AppLifecycle
+{
+public:
+    void quit() override { QCoreApplication::quit(); }
+    void exit(int code) override { QCoreApplication::exit(code); }
+};
+
+class SystemDiskSync final : public DiskSync
+{
+public:
+    void syncAll() override { ::sync(); }
+};
+
+template<typename Seam, typename Real>
+class SeamSlot
+{
+public:
+    Seam &get()
+    {
+        Seam *installed = m_installed.load(std::memory_order_acquire);
+        return installed ? *installed : m_real;
+    }
+    void install(Seam *seam) { m_installed.store(seam, std::memory_order_release); }
+
+private:
+    Real m_real;
+    std::atomic<Seam *> m_installed { nullptr };
+};
+
+SeamSlot<Clock, SystemClock> &clockSlot()
+{
+    static SeamSlot<Clock, SystemClock> slot;
+    return slot;
+}
+SeamSlot<CommandRunner, ProcessRunner> &runnerSlot()
+{
+    static SeamSlot<CommandRunner, ProcessRunner> slot;
+    return slot;
+}
+SeamSlot<AppLifecycle, ApplicationLifecycle> &lifecycleSlot()
+{
+    static SeamSlot<AppLifecycle, ApplicationLifecycle> slot;
+    return slot;
+}
+SeamSlot<DiskSync, SystemDiskSync> &syncSlot()
+{
+    static SeamSlot<DiskSync, SystemDiskSync> slot;
+    return slot;
+}
+
+} // namespace
+
+QString Home::root()
+{
+    const QString configured = qEnvironmentVariable("ZELVO_HOME");
+    return configured.isEmpty() ? kDefaultHome : configured;
+}
+
+QString Home::resolve(const QString &path)
+{
+    if (path == kDefaultHome)
+        return root();
+    if (path.startsWith(kDefaultHome + QLatin1Char('/')))
+        return root() + path.mid(kDefaultHome.size());
+    return path;
+}
+
+QString SystemPaths::get(const char *envName, const QString &fallback)
+{
+    const QString configured = qEnvironmentVariable(envName);
+    return configured.isEmpty() ? fallback : configured;
+}
+
+Clock &Clock::current() { return clockSlot().get(); }
+void Clock::install(Clock *clock) { clockSlot().install(clock); }
+
+CommandRunner &CommandRunner::current() { return runnerSlot().get(); }
+void CommandRunner::install(CommandRunner *runner) { runnerSlot().install(runner); }
+
+AppLifecycle &AppLifecycle::current() { return lifecycleSlot().get(); }
+void AppLifecycle::install(AppLifecycle *lifecycle) { lifecycleSlot().install(lifecycle); }
+
+DiskSync &DiskSync::current() { return syncSlot().get(); }
+void DiskSync::install(DiskSync *sync) { syncSlot().install(sync); }
