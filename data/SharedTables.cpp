@@ -261,3 +261,24 @@ const QStringList CHANNEL_NAME_SHORT = {
     "Lat Long", // 256
 };
 
+
+const QStringList segment_char = [] {
+    // Only even patterns (decimal point clear) spell a character; 5 reads as "S".
+    static const struct
+    {
+        unsigned char pattern;
+        const char16_t *text;
+    } lit[] = {
+        { 0x06, u"1" }, { 0x0E, u"7" }, { 0x16, u"J" }, { 0x18, u"#" }, { 0x32, u"u" },
+        { 0x40, u"-" }, { 0x50, u"=" }, { 0x5E, u"3" }, { 0x60, u"r" }, { 0x62, u"N" },
+        { 0x72, u"O" }, { 0x76, u"d" }, { 0x7C, u"2" }, { 0xA0, u"I" }, { 0xA8, u"R" },
+        { 0xB0, u"L" }, { 0xB6, u"U" }, { 0xB8, u"C" }, { 0xBA, u"G" }, { 0xBE, u"0" },
+        { 0xC6, u"4" }, { 0xCC, u"\u00B0" }, { 0xD6, u"Y" }, { 0xDA, u"S" }, { 0xDE, u"9" },
+        { 0xE6, u"H" }, { 0xE8, u"F" }, { 0xEC, u"P" }, { 0xEE, u"A" }, { 0xF0, u"T" },
+        { 0xF2, u"B" }, { 0xF8, u"E" }, { 0xFA, u"6" }, { 0xFC, u"e" }, { 0xFE, u"8" },
+    };
+    QStringList table(256, QStringLiteral(" "));
+    for (const auto &entry : lit)
+        table[entry.pattern] = QString::fromUtf16(entry.text);
+    return table;
+}();

@@ -18,3 +18,7 @@ inline const QString cSplashDefault = QStringLiteral("qrc:images/logo.png");
 
 // 257 rows, indexed by channel number 0..256 (256 is the boat position).
 extern const QStringList CHANNEL_NAME_SHORT;
+
+// 256 one-character texts, indexed by a 7-segment pattern byte (bits f g e d a b c and the
+// decimal point in bit 0). Patterns that form no character, and every odd index, are " ".
+extern const QStringList segment_char;
