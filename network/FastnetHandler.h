@@ -1,12 +1,12 @@
 #pragma once
 
+#include "network/FastnetOriginMap.h"
 #include "network/NetworkTypes.h"
 
-#include <QMap>
-#include <QMutex>
 #include <QObject>
 
 class DataStore;
+class FastnetFrame;
 
 // Decodes the Fastnet frames that arrive inside display-network datagrams.
 class FastnetHandler : public QObject
@@ -33,7 +33,25 @@ signals:
     void RemoteDisplay(s_RemoteDisplay display);
 
 private:
+    void HandleDataCmd(const FastnetFrame &frame);
+    void HandleSetLabel(const FastnetFrame &frame);
+    void HandleLatLongData(const FastnetFrame &frame);
+    void HandleMOB(const FastnetFrame &frame);
+    void HandleLighting(const FastnetFrame &frame);
+    void HandleCal1Set(const FastnetFrame &frame);
+    void HandleCal2Set(const FastnetFrame &frame);
+    void HandleAlarm(const FastnetFrame &frame);
+    void HandleRemoteDisplay(const FastnetFrame &frame, eSenderId senderId,
+                             uchar senderInstance);
+    void HandleSubset(const FastnetFrame &frame);
+    void HandleAck(const FastnetFrame &frame);
+    void HandleFactoryReset(const FastnetFrame &frame);
+
+    // Reads one record value that starts at data, of which remaining bytes arrived;
+    // returns the value's length by its format (value unchanged when it has none or
+    // was cut off).
+    static uchar GetFastnetData(uchar format, const quint8 *data, int remaining, int &value);
+
     DataStore *m_store;
-    QMap<int, uchar> m_originMap;
-    QMutex m_originMutex;
+    FastnetOriginMap m_origins;
 };
