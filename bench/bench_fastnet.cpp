@@ -19,12 +19,12 @@ namespace {
 // heading, depth, a direction with its arrow marker, the race timer and the time of day.
 const std::vector<quint8> kDataFrame = [] {
     const std::vector<quint8> body = {
-        0x41, 0x81, 0x02, 0x8A,             // 65 boat speed 6.50
-        0x4D, 0x41, 0x00, 0x7B,             // 77 apparent wind speed 12.3
-        0x51, 0x43, 0x0C, 0x19,             // 81 apparent wind angle 2.5 with arrow
-        0x49, 0x01, 0x01, 0x23,             // 73 heading 291
-        0xC1, 0x41, 0x00, 0x5C,             // 193 depth 9.2
-        0x6D, 0x42, 0x00, 0xE1,             // 109 true wind direction 22.5 with marker
+        0x41, 0x81, 0x02, 0x8A, // 65 boat speed 6.50
+        0x4D, 0x41, 0x00, 0x7B, // 77 apparent wind speed 12.3
+        0x51, 0x43, 0x0C, 0x19, // 81 apparent wind angle 2.5 with arrow
+        0x49, 0x01, 0x01, 0x23, // 73 heading 291
+        0xC1, 0x41, 0x00, 0x5C, // 193 depth 9.2
+        0x6D, 0x42, 0x00, 0xE1, // 109 true wind direction 22.5 with marker
         0x75, 0x05, 0x00, 0x00, 0x04, 0x1E, // 117 race timer, count-down 04:30
         0xDC, 0x05, 0x01, 0x0A, 0x1E, 0x05, // 220 time of day 10:30:05
     };
@@ -72,9 +72,9 @@ void BM_FormatData(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FormatData)
-    ->Args({ 0x81, 0x028A })        // two decimals
-    ->Args({ 0x43, 0x0C19 })        // segment arrow
-    ->Args({ 0x05, 0x010A1E05 });   // time of day
+    ->Args({ 0x81, 0x028A }) // two decimals
+    ->Args({ 0x43, 0x0C19 }) // segment arrow
+    ->Args({ 0x05, 0x010A1E05 }); // time of day
 
 } // namespace
 

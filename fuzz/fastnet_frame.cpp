@@ -21,13 +21,13 @@ class InMemoryStore final : public DataStore
 {
 public:
     bool SaveChannels(QString) override { return true; }
-    void SetGroupTitle(int, QString) override {}
-    void AddChannelToGroup(int, int) override {}
+    void SetGroupTitle(int, QString) override { }
+    void AddChannelToGroup(int, int) override { }
     void SetBearingMode(bool magnetic) override { m_magnetic = magnetic; }
     bool GetIsBearingMagnetic() override { return m_magnetic; }
     bool UseNetworkLighting() override { return true; }
-    void SetLightingLevel(unsigned char, QString) override {}
-    void DoFactoryReset() override {}
+    void SetLightingLevel(unsigned char, QString) override { }
+    void DoFactoryReset() override { }
     void SetFastnetOriginMap(const QString &map) override { m_originMap = map; }
     QString GetFastnetOriginMap() override { return m_originMap; }
 

@@ -28,13 +28,26 @@ enum ValueType : uchar {
     kUnsigned16 = 10,
 };
 
-[[nodiscard]] int decimalsOf(uchar format) { return format >> 6; }
-[[nodiscard]] int codeOf(uchar format) { return (format >> 4) & 0x3; }
-[[nodiscard]] uchar typeOf(uchar format) { return format & 0xF; }
-[[nodiscard]] bool isSigned(uchar format) { return format & 0x1; }
+[[nodiscard]] int decimalsOf(uchar format)
+{
+    return format >> 6;
+}
+[[nodiscard]] int codeOf(uchar format)
+{
+    return (format >> 4) & 0x3;
+}
+[[nodiscard]] uchar typeOf(uchar format)
+{
+    return format & 0xF;
+}
+[[nodiscard]] bool isSigned(uchar format)
+{
+    return format & 0x1;
+}
 
 [[nodiscard]] quint32 maskOf(uchar format)
 {
+    // clang-format off
     switch (format) {
     case 0x03: case 0x13: case 0x43: case 0x53: case 0x63: case 0x83:
         return 0xFF;
@@ -51,10 +64,17 @@ enum ValueType : uchar {
     default:
         return 0xFFFFFFFF;
     }
+    // clang-format on
 }
 
-[[nodiscard]] bool bit(int raw, int n) { return (quint32(raw) >> n) & 0x1; }
-[[nodiscard]] int byteOf(int raw, int n) { return int((quint32(raw) >> (8 * n)) & 0xFF); }
+[[nodiscard]] bool bit(int raw, int n)
+{
+    return (quint32(raw) >> n) & 0x1;
+}
+[[nodiscard]] int byteOf(int raw, int n)
+{
+    return int((quint32(raw) >> (8 * n)) & 0xFF);
+}
 
 // A pattern character; "#" (top and bottom bars) marks a direction instead.
 [[nodiscard]] QString segmentOrArrow(int pattern, bool negative)
@@ -114,6 +134,7 @@ uchar CalculateHeaderChecksum(const QList<uchar> &frame)
 
 uchar FormatLength(uchar format)
 {
+    // clang-format off
     switch (format) {
     case 0x01: case 0x03: case 0x08: case 0x11: case 0x13: case 0x21: case 0x31: case 0x41:
     case 0x42: case 0x43: case 0x51: case 0x52: case 0x53: case 0x61: case 0x62: case 0x63:
@@ -126,6 +147,7 @@ uchar FormatLength(uchar format)
     default:
         return 0;
     }
+    // clang-format on
 }
 
 bool FormatFromFastnetValue(double &value, uchar format, int raw)
@@ -144,7 +166,8 @@ bool FormatFromFastnetValue(double &value, uchar format, int raw)
 
     switch (typeOf(format)) {
     case kTimeOfDay: {
-        const double ms = ((byteOf(raw, 2) * 60.0 + byteOf(raw, 1)) * 60.0 + byteOf(raw, 0)) * 1000.0;
+        const double ms
+            = ((byteOf(raw, 2) * 60.0 + byteOf(raw, 1)) * 60.0 + byteOf(raw, 0)) * 1000.0;
         // A clear top byte marks a time before the reference (a count-down).
         number = byteOf(raw, 3) == 0 ? -ms : ms;
         break;
@@ -169,7 +192,7 @@ QString FormatGetSegment(uchar format, int raw)
     switch (typeOf(format)) {
     case kMarkedMagnitude:
         return bit(raw, 15) && bit(raw, 14) && !bit(raw, 13) ? QStringLiteral("-")
-                                                               : QStringLiteral(" ");
+                                                             : QStringLiteral(" ");
     case kSegmentByte:
         return segmentOrArrow(int((quint32(raw) >> 8) & 0x7F) * 2, bit(raw, 15));
     case kSegmentWord:

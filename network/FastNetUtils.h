@@ -32,8 +32,7 @@ bool FormatFromFastnetValue(double &value, uchar format, int raw);
 
 // Fixed-point text of value, zero-padded to width, with the segment in front of a
 // negative number and behind a positive one. Never cut.
-void FormatString(QString &out, double value, uchar width, uchar decimals,
-                  const QString &segment);
+void FormatString(QString &out, double value, uchar width, uchar decimals, const QString &segment);
 
 // The display text of one channel value; value receives its number.
 [[nodiscard]] QString FormatData(double &value, int raw, uchar format, ushort channel);

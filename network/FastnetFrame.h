@@ -10,7 +10,8 @@ class FastnetFrame
 {
 public:
     FastnetFrame(const quint8 *data, int length)
-        : m_data(data), m_length(data ? qMax(0, length) : 0)
+        : m_data(data)
+        , m_length(data ? qMax(0, length) : 0)
     {
     }
 

@@ -52,7 +52,10 @@ constexpr int kMaxPositionField = 14;
 // is not a position, and its degrees would not fit an integer.
 constexpr double kPositionLimit = 1e15;
 
-QString utf8(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
+QString utf8(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
 
 struct PositionField
 {
@@ -140,8 +143,12 @@ QString positionPart(const PositionField &field, int degreeDigits)
 } // namespace
 
 FastnetHandler::FastnetHandler(DataStore *store)
-    : m_store(store), m_origins(store)
+    : m_store(store)
+    , m_origins(store)
 {
+    // The remote-display signal may cross queued and name-based connections.
+    qRegisterMetaType<s_RemoteDisplay>("s_RemoteDisplay");
+    qRegisterMetaType<eSenderId>("eSenderId");
     m_origins.LoadOriginMap();
 }
 

@@ -41,8 +41,7 @@ private:
     void HandleCal1Set(const FastnetFrame &frame);
     void HandleCal2Set(const FastnetFrame &frame);
     void HandleAlarm(const FastnetFrame &frame);
-    void HandleRemoteDisplay(const FastnetFrame &frame, eSenderId senderId,
-                             uchar senderInstance);
+    void HandleRemoteDisplay(const FastnetFrame &frame, eSenderId senderId, uchar senderInstance);
     void HandleSubset(const FastnetFrame &frame);
     void HandleAck(const FastnetFrame &frame);
     void HandleFactoryReset(const FastnetFrame &frame);

@@ -28,7 +28,10 @@ QByteArray frame(quint8 to, quint8 from, quint8 command, const QByteArray &body,
     return bytes + body;
 }
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 
 } // namespace
 
@@ -48,8 +51,9 @@ private slots:
                 [this] { m_signals << QStringLiteral("TriggerMOB"); });
         connect(m_handler.get(), &FastnetHandler::ClearMOB, this,
                 [this] { m_signals << QStringLiteral("ClearMOB"); });
-        connect(m_handler.get(), &FastnetHandler::TriggerAlarm, this,
-                [this](int channel) { m_signals << QStringLiteral("TriggerAlarm %1").arg(channel); });
+        connect(m_handler.get(), &FastnetHandler::TriggerAlarm, this, [this](int channel) {
+            m_signals << QStringLiteral("TriggerAlarm %1").arg(channel);
+        });
         connect(m_handler.get(), &FastnetHandler::SilentAlarm, this,
                 [this] { m_signals << QStringLiteral("SilentAlarm"); });
         connect(m_handler.get(), &FastnetHandler::TimerValue, this,
@@ -77,17 +81,18 @@ private slots:
         const QByteArray twoRecords = hex("41 41 007B 4D 01 0005");
         const QStringList both { "65 012.3 12.3 5", "77 0005 5 5" };
 
-        QTest::newRow("records fill the body") << frame(kAll, 5, 0x01, twoRecords) << both
-                                               << QStringList();
+        QTest::newRow("records fill the body")
+            << frame(kAll, 5, 0x01, twoRecords) << both << QStringList();
         QTest::newRow("bytes after the body are not read")
             << frame(kMe, 5, 0x01, twoRecords) + hex("4E 41 0001") << both << QStringList();
-        QTest::newRow("to every display") << frame(0xFA, 5, 0x01, twoRecords) << both
-                                          << QStringList();
-        QTest::newRow("to another node") << frame(kOther, 5, 0x01, twoRecords) << QStringList()
-                                         << QStringList();
+        QTest::newRow("to every display")
+            << frame(0xFA, 5, 0x01, twoRecords) << both << QStringList();
+        QTest::newRow("to another node")
+            << frame(kOther, 5, 0x01, twoRecords) << QStringList() << QStringList();
         QTest::newRow("empty body") << frame(kAll, 5, 0x01, {}) << QStringList() << QStringList();
         QTest::newRow("one body byte left over")
-            << frame(kAll, 5, 0x01, hex("41 41 007B 4D"), 5) + hex("00") << QStringList { both.at(0) }
+            << frame(kAll, 5, 0x01, hex("41 41 007B 4D"), 5) + hex("00")
+            << QStringList { both.at(0) }
             << QStringList { "Info: Failed check: (i + 1 >= size + FASTNET_HEADER_SIZE)" };
         QTest::newRow("message ends inside the body")
             << frame(kAll, 5, 0x01, hex("41 41 007B 4D"), 8) << QStringList { both.at(0) }
@@ -100,9 +105,9 @@ private slots:
             << frame(kAll, 5, 0x01, hex("20 02 4D 01 0005"))
             << QStringList { "32  0000 0 5", both.at(1) }
             << QStringList { "Info: Unknown Fastnet Format: \"2\" (Hex) | Format Length: 0" };
-        QTest::newRow("four-byte value") << frame(kAll, 9, 0x01, hex("DD 05 010A1E05"))
-                                         << QStringList { "221 10:30:05 37805000 9" }
-                                         << QStringList();
+        QTest::newRow("four-byte value")
+            << frame(kAll, 9, 0x01, hex("DD 05 010A1E05"))
+            << QStringList { "221 10:30:05 37805000 9" } << QStringList();
         QTest::newRow("header only") << hex("FF 05 00 01") << QStringList() << QStringList();
     }
     void dataRecords()
@@ -197,25 +202,32 @@ private slots:
     {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QStringList>("emitted");
-        QTest::newRow("MOB trigger") << frame(kAll, 5, 0x04, hex("00 01")) << QStringList { "TriggerMOB" };
-        QTest::newRow("MOB clear") << frame(kAll, 5, 0x04, hex("00 03")) << QStringList { "ClearMOB" };
+        QTest::newRow("MOB trigger")
+            << frame(kAll, 5, 0x04, hex("00 01")) << QStringList { "TriggerMOB" };
+        QTest::newRow("MOB clear")
+            << frame(kAll, 5, 0x04, hex("00 03")) << QStringList { "ClearMOB" };
         QTest::newRow("MOB action 2") << frame(kAll, 5, 0x04, hex("00 02")) << QStringList();
-        QTest::newRow("MOB body too short") << frame(kAll, 5, 0x04, hex("00 01"), 1) << QStringList();
-        QTest::newRow("MOB action did not arrive") << frame(kAll, 5, 0x04, hex("00"), 2) << QStringList();
-        QTest::newRow("MOB to another node") << frame(kOther, 5, 0x04, hex("00 01")) << QStringList();
-        QTest::newRow("alarm") << frame(kMe, 5, 0xE8, hex("00 0C")) << QStringList { "TriggerAlarm 12" };
-        QTest::newRow("alarm to another node") << frame(kOther, 5, 0xE8, hex("00 FF"))
-                                               << QStringList { "TriggerAlarm 255" };
+        QTest::newRow("MOB body too short")
+            << frame(kAll, 5, 0x04, hex("00 01"), 1) << QStringList();
+        QTest::newRow("MOB action did not arrive")
+            << frame(kAll, 5, 0x04, hex("00"), 2) << QStringList();
+        QTest::newRow("MOB to another node")
+            << frame(kOther, 5, 0x04, hex("00 01")) << QStringList();
+        QTest::newRow("alarm") << frame(kMe, 5, 0xE8, hex("00 0C"))
+                               << QStringList { "TriggerAlarm 12" };
+        QTest::newRow("alarm to another node")
+            << frame(kOther, 5, 0xE8, hex("00 FF")) << QStringList { "TriggerAlarm 255" };
         QTest::newRow("alarm channel 6") << frame(kMe, 5, 0xE8, hex("00 06")) << QStringList();
         QTest::newRow("alarm channel missing") << frame(kMe, 5, 0xE8, hex("00")) << QStringList();
-        QTest::newRow("alarm silence to another node") << frame(kOther, 5, 0xE7, {})
-                                                       << QStringList { "SilentAlarm" };
-        QTest::newRow("timer value and its ack") << frame(kMe, 5, 0xD4, hex("07 75 00 012C"))
-                                                 << QStringList { "TimerValue 300", "RecievedAck 7" };
-        QTest::newRow("timer value cut off") << frame(kMe, 5, 0xD4, hex("07 75 00 01"), 5)
-                                             << QStringList();
-        QTest::newRow("other channel of 0xD4") << frame(kMe, 5, 0xD4, hex("07 76 00 012C"))
-                                               << QStringList();
+        QTest::newRow("alarm silence to another node")
+            << frame(kOther, 5, 0xE7, {}) << QStringList { "SilentAlarm" };
+        QTest::newRow("timer value and its ack")
+            << frame(kMe, 5, 0xD4, hex("07 75 00 012C"))
+            << QStringList { "TimerValue 300", "RecievedAck 7" };
+        QTest::newRow("timer value cut off")
+            << frame(kMe, 5, 0xD4, hex("07 75 00 01"), 5) << QStringList();
+        QTest::newRow("other channel of 0xD4")
+            << frame(kMe, 5, 0xD4, hex("07 76 00 012C")) << QStringList();
         QTest::newRow("ack") << frame(kMe, 5, 0xFD, hex("09")) << QStringList { "RecievedAck 9" };
         QTest::newRow("ack without body") << frame(kMe, 5, 0xFD, {}) << QStringList();
         QTest::newRow("ack byte missing") << frame(kMe, 5, 0xFD, {}, 1) << QStringList();
@@ -253,10 +265,11 @@ private slots:
         QTest::addColumn<QString>("title");
         const QByteArray text = QByteArray("Wind %T");
         QTest::newRow("title") << frame(kAll, 5, 0x02, hex("6D 00") + text) << "Wind \u00B0T";
-        QTest::newRow("UTF-8 title") << frame(kAll, 5, 0x02, hex("6D 00") + "Tiefe \xC3\xBC")
-                                     << "Tiefe \u00FC";
+        QTest::newRow("UTF-8 title")
+            << frame(kAll, 5, 0x02, hex("6D 00") + "Tiefe \xC3\xBC") << "Tiefe \u00FC";
         QTest::newRow("body length 2 is an empty title")
-            << frame(kAll, 5, 0x02, hex("6D 00"), 2) + "xyz" << "";
+            << frame(kAll, 5, 0x02, hex("6D 00"), 2) + "xyz"
+            << "";
         QTest::newRow("body length counts, not the message")
             << frame(kAll, 5, 0x02, hex("6D 00") + text, 6) << "Wind";
         QTest::newRow("title stops at the message end")
@@ -305,17 +318,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letters end the fields") << QByteArray("5030.123N,00123.456W")
-                                                << " 50° 30.123 N\n001° 23.456 W";
-        QTest::newRow("blanks before the letters") << QByteArray("5030.123 N,00123.456 W")
-                                                   << " 50° 30.123 N\n001° 23.456 W";
-        QTest::newRow("blank separator: no longitude") << QByteArray("5030.123N 00123.456W")
-                                                       << " 50° 30.123 N\n000° 00.000 0";
+        QTest::newRow("letters end the fields")
+            << QByteArray("5030.123N,00123.456W") << " 50° 30.123 N\n001° 23.456 W";
+        QTest::newRow("blanks before the letters")
+            << QByteArray("5030.123 N,00123.456 W") << " 50° 30.123 N\n001° 23.456 W";
+        QTest::newRow("blank separator: no longitude")
+            << QByteArray("5030.123N 00123.456W") << " 50° 30.123 N\n000° 00.000 0";
         QTest::newRow("letter missing at the end reads blank")
             << QByteArray("5030.123S,00123.456") << " 50° 30.123 S\n001° 23.456  ";
         QTest::newRow("long field keeps 14 characters")
             << QByteArray("00005030.1234567N,0.5E") << " 50° 30.123 N\n000° 00.500 E";
-        QTest::newRow("no number") << QByteArray("abcdefghN,ijklmnopqrW") << " 00° 00.000 N\n000° 00.000 W";
+        QTest::newRow("no number")
+            << QByteArray("abcdefghN,ijklmnopqrW") << " 00° 00.000 N\n000° 00.000 W";
         QTest::newRow("exponent too large for degrees")
             << QByteArray("9e300N,1e2W.........") << " 00° 00.000 N\n001° 00.000 W";
     }

@@ -26,7 +26,7 @@ private slots:
     void wantedOrigin_data()
     {
         QTest::addColumn<int>("preferred"); // 0: none
-        QTest::addColumn<int>("current");   // 0: channel never received
+        QTest::addColumn<int>("current"); // 0: channel never received
         QTest::addColumn<int>("ageMs");
         QTest::addColumn<int>("origin");
         QTest::addColumn<bool>("wanted");
@@ -85,14 +85,22 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("malformed pairs skipped") << "73:5,,abc,74:300,x:1" << "73:5,74:44";
-        QTest::newRow("ascending order") << "109:12,73:5" << "73:5,109:12";
-        QTest::newRow("later pair replaces") << "73:5,73:7" << "73:7";
-        QTest::newRow("node 0 is no preference") << "73:0,74:1" << "74:1";
-        QTest::newRow("extra pieces ignored") << "73:5:9" << "73:5";
-        QTest::newRow("blanks around numbers") << " 73 : 5 " << "73:5";
-        QTest::newRow("negative node skipped") << "73:-5" << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("malformed pairs skipped") << "73:5,,abc,74:300,x:1"
+                                                 << "73:5,74:44";
+        QTest::newRow("ascending order") << "109:12,73:5"
+                                         << "73:5,109:12";
+        QTest::newRow("later pair replaces") << "73:5,73:7"
+                                             << "73:7";
+        QTest::newRow("node 0 is no preference") << "73:0,74:1"
+                                                 << "74:1";
+        QTest::newRow("extra pieces ignored") << "73:5:9"
+                                              << "73:5";
+        QTest::newRow("blanks around numbers") << " 73 : 5 "
+                                               << "73:5";
+        QTest::newRow("negative node skipped") << "73:-5"
+                                               << "";
     }
     void loadedTextSavesBack()
     {

@@ -117,8 +117,10 @@ private slots:
         QTest::addColumn<QString>("segment");
         QTest::addColumn<QString>("text");
         QTest::newRow("wider than width") << 123456.0 << 2 << 0 << QString() << "123456";
-        QTest::newRow("padded to three at least") << 5.0 << 1 << 0 << "x" << "  5x";
-        QTest::newRow("segment side shows the sign") << -5.0 << 4 << 0 << "x" << "x005";
+        QTest::newRow("padded to three at least") << 5.0 << 1 << 0 << "x"
+                                                  << "  5x";
+        QTest::newRow("segment side shows the sign") << -5.0 << 4 << 0 << "x"
+                                                     << "x005";
         QTest::newRow("negative zero without segment") << -0.0 << 4 << 0 << QString() << "-000";
     }
     void formatStringIsNeverCut()
@@ -145,9 +147,9 @@ private slots:
             if (length == 4)
                 four << format;
         }
-        QCOMPARE(two,
-                 (QList<int> { 0x01, 0x03, 0x08, 0x11, 0x13, 0x21, 0x31, 0x41, 0x42, 0x43, 0x51, 0x52,
-                               0x53, 0x61, 0x62, 0x63, 0x71, 0x81, 0x83, 0x91, 0x92, 0xC1, 0xF1 }));
+        QCOMPARE(two, (QList<int> { 0x01, 0x03, 0x08, 0x11, 0x13, 0x21, 0x31, 0x41,
+                                    0x42, 0x43, 0x51, 0x52, 0x53, 0x61, 0x62, 0x63,
+                                    0x71, 0x81, 0x83, 0x91, 0x92, 0xC1, 0xF1 }));
         QCOMPARE(four,
                  (QList<int> { 0x04, 0x05, 0x06, 0x07, 0x0A, 0x15, 0x17, 0x47, 0x54, 0x57, 0x64,
                                0x67, 0x84, 0x87, 0x94, 0x97, 0xA7 }));
