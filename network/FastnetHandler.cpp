@@ -52,11 +52,6 @@ constexpr int kMaxPositionField = 14;
 // is not a position, and its degrees would not fit an integer.
 constexpr double kPositionLimit = 1e15;
 
-QString utf8(const QByteArray &bytes)
-{
-    return QString::fromUtf8(bytes);
-}
-
 struct PositionField
 {
     QByteArray text;
@@ -284,7 +279,7 @@ void FastnetHandler::HandleSetLabel(const FastnetFrame &frame)
         return;
     const int channel = frame.at(5);
     const int count = frame.bodyLength() - 2; // negative: everything that arrived
-    m_store->SetChannelTitle(channel, utf8(frame.bytes(7, count)));
+    m_store->SetChannelTitle(channel, QString::fromUtf8(frame.bytes(7, count)));
     m_store->SaveChannels(DataFiles::cChannels);
 }
 
@@ -393,7 +388,7 @@ void FastnetHandler::HandleSubset(const FastnetFrame &frame)
             return;
         const int group = frame.at(8) * 256 + frame.at(9);
         const int channel = frame.at(11);
-        m_store->SetChannelTitle(channel, utf8(frame.bytes(15, body - 10)));
+        m_store->SetChannelTitle(channel, QString::fromUtf8(frame.bytes(15, body - 10)));
         m_store->AddChannelToGroup(group, channel);
         m_store->SaveChannels(DataFiles::cChannels);
         break;
@@ -402,7 +397,7 @@ void FastnetHandler::HandleSubset(const FastnetFrame &frame)
         if (!frame.has(12) || body < 7)
             return;
         const int group = frame.at(8) * 256 + frame.at(9);
-        m_store->SetGroupTitle(group, utf8(frame.bytes(11, body - 6)));
+        m_store->SetGroupTitle(group, QString::fromUtf8(frame.bytes(11, body - 6)));
         m_store->SaveChannels(DataFiles::cChannels);
         break;
     }
