@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 class TestFirstStart : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ private slots:
         const QString config = dir.filePath(QStringLiteral("config.json"));
         const QString titles = dir.filePath(QStringLiteral("headings.json"));
 
-        runUntilLogged(environment, dir, "Loaded default channel headings.");
+        runUntil(environment, dir, "Loaded default channel headings.", { config, titles });
         if (QTest::currentTestFailed())
             return;
         QVERIFY(QFile::exists(config));
@@ -48,7 +50,7 @@ private slots:
         QVERIFY(firstTitles.contains("\"hash\""));
         QVERIFY(QFileInfo(config).isWritable());
 
-        runUntilLogged(environment, dir, "Loaded saved channel headings.");
+        runUntil(environment, dir, "Loaded saved channel headings.", { config, titles });
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(read(config), firstConfig);
@@ -63,17 +65,21 @@ private:
     }
 
     // Starts the program, waits until its log shows that the store has finished
-    // loading, and stops it again.
-    static void runUntilLogged(const QProcessEnvironment &environment, const QDir &home,
-                               const QByteArray &line)
+    // loading and the files exist, and stops it again.
+    static void runUntil(const QProcessEnvironment &environment, const QDir &home,
+                         const QByteArray &line, const QStringList &files)
     {
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(ZELVO_APP_PATH), {});
         QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
         const QString log = home.filePath(QStringLiteral("www/logs/event_logs/temp.log"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            read(log).contains(line) || program.state() == QProcess::NotRunning, 60000);
+        const auto ready = [&] {
+            return read(log).contains(line)
+                && std::all_of(files.begin(), files.end(),
+                               [](const QString &file) { return QFile::exists(file); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ready() || program.state() == QProcess::NotRunning, 60000);
         QVERIFY2(program.state() == QProcess::Running, read(log).constData());
         program.terminate();
         if (!program.waitForFinished(10000)) {
