@@ -255,6 +255,10 @@ private:
     // own on first access; any other number is answered from a fresh default record
     // unless a setter created one, so that outside input cannot grow the map.
     [[nodiscard]] ChannelConfig recordForReading(int channel);
+    // Groups named "Unnamed" without channels count as absent.
+    void dropEmptyUnnamedGroups();
+    // Fills each cell's title, text and (withNumber) value from its first channel.
+    [[nodiscard]] QList<Backend::Cell> withLiveValues(QList<Backend::Cell> cells, bool withNumber);
 
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     QJsonObject m_config;

@@ -3,26 +3,6 @@
 
 #include "data/DataStore.h"
 
-bool DataStore::LoadChannels(QString) { return false; }
-bool DataStore::SaveChannels(QString) { return false; }
-ChannelGroup &DataStore::GetGroupConfig(int group)
-{
-    auto it = m_groups.find(group);
-    if (it == m_groups.end()) {
-        ChannelGroup fresh;
-        fresh.id = group;
-        it = m_groups.insert(group, fresh);
-    }
-    return it.value();
-}
-void DataStore::SetGroupTitle(int, QString) {}
-QString DataStore::GetGroupTitle(int) { return QStringLiteral("Unnamed"); }
-void DataStore::AddChannelToGroup(int, int) {}
-void DataStore::RemoveChannelFromGroup(int, int) {}
-int DataStore::GetGroup(int) { return -1; }
-QList<int> DataStore::GetGroupKeys() { return {}; }
-
-int DataStore::GetNumberPages() { return 1; }
 bool DataStore::AddPage() { return false; }
 bool DataStore::DeletePage(int) { return false; }
 void DataStore::SetActivePage(unsigned char) {}
@@ -34,19 +14,11 @@ void DataStore::SetCellCount(int, int, QString) {}
 QList<QString> DataStore::sortByAngle(const QList<QString> &) { return {}; }
 void DataStore::SetPageLayout(int, QString) {}
 
-QList<Backend::Cell> DataStore::GetCellDefinitions(int) { return {}; }
-QList<Backend::Cell> DataStore::GetMOBDefinitions() { return {}; }
 void DataStore::SetChannel(int, int, int) {}
-int DataStore::GetChannel(int, int) { return -1; }
-Backend::CellType DataStore::GetCellType(int, int) { return Backend::TEXT; }
 void DataStore::SetCellType(int, int, Backend::CellType) {}
-GraphPeriod DataStore::GetGraphPeriod(int, int) { return PERIOD_5MIN; }
 void DataStore::SetGraphPeriod(int, int, GraphPeriod) {}
-double DataStore::GetBarMax(int, int) { return 100; }
-double DataStore::GetBarMin(int, int) { return 0; }
 void DataStore::SetBarMax(int, int, double) {}
 void DataStore::SetBarMin(int, int, double) {}
-QList<Backend::Rule> DataStore::GetRules(int, int, bool) { return {}; }
 
 void DataStore::RemoveRule(int, int, int, bool) {}
 void DataStore::AddRule(int, int, bool) {}
@@ -54,11 +26,8 @@ void DataStore::SetRuleCondition(int, int, int, Backend::Condition, bool) {}
 void DataStore::SetRuleValue(int, int, int, double, bool) {}
 void DataStore::ClearNightMode(int, int) {}
 void DataStore::SetColour(int, int, cellColour, QColor, bool, int) {}
-QString DataStore::GetColourName(int, int, cellColour, bool, int) { return {}; }
-QColor DataStore::GetColour(int, int, cellColour, bool, int) { return QColor(Qt::white); }
 void DataStore::SetColourToPreset(int, int, cellColour, colourPreset, bool, int) {}
 void DataStore::SetColourPreset(int, int, cellColour, QColor, bool, int) {}
-QColor DataStore::GetColourPreset(colourPreset) { return QColor(Qt::white); }
 
 QString DataStore::GetSOMVersion() { return m_hardwareModel; }
 void DataStore::SetInstance(unsigned short instance) { m_instance = instance; }
@@ -78,12 +47,8 @@ void DataStore::UpdateTimestampEpoch(qint64 epochMs)
 qint64 DataStore::GetTimestampEpoch() { return m_timestampEpoch; }
 qint64 DataStore::GetUptime() { return 0; }
 
-bool DataStore::SaveConfig() { return false; }
-QJsonObject DataStore::GetConfig() { return m_config; }
-QString DataStore::GetConfigString() { return {}; }
 
 void DataStore::DoFactoryReset() {}
-void DataStore::UpdateConfig(QJsonDocument) {}
 
 void DataStore::SetBearingMode(bool magnetic) { m_bearingMagnetic = magnetic; }
 bool DataStore::GetIsBearingMagnetic() { return m_bearingMagnetic; }
@@ -151,12 +116,6 @@ void DataStore::SetContextSwitchingTransition2To1(long long) {}
 QString DataStore::getPICBootVersion() { return m_picBootVersion; }
 QString DataStore::getPICMainVersion() { return m_picMainVersion; }
 
-QJsonDocument DataStore::LoadJson(QString, bool &ok)
-{
-    ok = false;
-    return {};
-}
-void DataStore::LoadConfig(QString, QString) {}
 bool DataStore::LoadINI() { return true; }
 bool DataStore::LoadHardwareVersion() { return false; }
 

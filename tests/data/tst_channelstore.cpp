@@ -1,6 +1,5 @@
 #include "data/DataStore.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,15 +11,17 @@ class TestChannelStore : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
-        m_clock = std::make_unique<FakeClock>();
+        m_sandbox = std::make_unique<StoreSandbox>();
+        // No titles: every record starts from its placeholder.
+        m_sandbox->writeConfig(StoreSandbox::defaultConfig());
+        m_sandbox->writeTitles({});
         m_store = std::make_unique<DataStore>();
+        m_clock = &m_sandbox->clock;
     }
     void cleanup()
     {
         m_store.reset();
-        m_clock.reset();
-        m_home.reset();
+        m_sandbox.reset();
     }
 
     void recordDefaults_data()
@@ -164,8 +165,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<StoreSandbox> m_sandbox;
+    FakeClock *m_clock = nullptr;
     std::unique_ptr<DataStore> m_store;
 };
 
