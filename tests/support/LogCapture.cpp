@@ -58,6 +58,29 @@ QStringList LogCapture::lines() const
     return lines;
 }
 
+QStringList LogCapture::texts() const
+{
+    QStringList result;
+    for (const Entry &entry : entries())
+        result << entry.message;
+    return result;
+}
+
+QStringList LogCapture::texts(QtMsgType type) const
+{
+    QStringList result;
+    for (const Entry &entry : entries()) {
+        if (entry.type == type)
+            result << entry.message;
+    }
+    return result;
+}
+
+int LogCapture::count(const QString &message) const
+{
+    return int(texts().count(message));
+}
+
 void LogCapture::clear()
 {
     QMutexLocker lock(&m_mutex);

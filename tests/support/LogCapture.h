@@ -25,6 +25,10 @@ public:
     [[nodiscard]] QList<Entry> entries() const;
     // "Info: message" per entry, in order; the level names are Qt's own.
     [[nodiscard]] QStringList lines() const;
+    // The messages, in order: all of them, or those of one level.
+    [[nodiscard]] QStringList texts() const;
+    [[nodiscard]] QStringList texts(QtMsgType type) const;
+    [[nodiscard]] int count(const QString &message) const;
     void clear();
 
 private:

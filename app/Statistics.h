@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// The board's sensors (humidity and internal temperature over I2C, CPU and PMIC
+// temperature, supply voltage and the hardware-version strap from sysfs) and the
+// run-time counter kept in the file "runtime". Every getter takes a fresh reading and
+// raises its warning when the value is past its limit.
+class Statistics : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Statistics(QObject *parent);
+
+    [[nodiscard]] virtual double getHumidity(); // % relative humidity, 0..100
+    [[nodiscard]] virtual double getInternalTemperature(); // °C
+    [[nodiscard]] virtual double getCPUTemperature(); // °C
+    [[nodiscard]] virtual double getPMICTemperature(); // °C
+    [[nodiscard]] virtual double getVoltage(); // V
+    [[nodiscard]] virtual QString getHardwareVersion();
+    [[nodiscard]] virtual int getRuntime(); // minutes over all runs
+    // Raw humidity in the high 16 bits, raw temperature in the low 16 bits; 0 on failure.
+    [[nodiscard]] virtual quint32 readI2C();
+
+    // Starts the process-wide run-time counter; later calls do nothing.
+    static void StartUpTimer();
+    // One minute of run time: "runtime" is replaced by its count plus one.
+    static void UpdateRunningTime();
+    // Sets the run-time counter back to 0 minutes; false when the file could not be saved.
+    static bool ResetRunningTime();
+    // The run-time counter's timer; nullptr until StartUpTimer.
+    [[nodiscard]] static QTimer *upTimer();
+
+signals:
+    void highTemperatureWarning();
+    void highHumidityWarning();
+    void lowVoltageWarning();
+
+private slots:
+    void poll();
+
+private:
+    QTimer pollTimer; // a child too, so that tests can find it
+};

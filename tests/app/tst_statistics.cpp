@@ -1,0 +1,346 @@
+#include "app/Statistics.h"
+#include "tests/support/FakeBoard.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using Stage = I2CTransfer::Stage;
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeBoard> m_board;
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<Statistics> m_stats;
+
+    [[nodiscard]] int criticals(const char *message) const
+    {
+        return int(m_log->texts(QtCriticalMsg).count(QString::fromLatin1(message)));
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        m_board = std::make_unique<FakeBoard>(m_home->path());
+        m_log = std::make_unique<LogCapture>();
+        m_stats = std::make_unique<Statistics>(nullptr);
+    }
+    void cleanup()
+    {
+        m_stats.reset();
+        m_log.reset();
+        m_board.reset();
+        m_home.reset();
+    }
+
+    void humidity_data()
+    {
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("raw 0 is 0 %, not -6") << 0 << 0.0 << false;
+        QTest::newRow("raw 39321 just under the limit") << 39321 << 69.0 << false;
+        QTest::newRow("raw 40000 just over the limit") << 40000 << 70.29 << true;
+        QTest::newRow("raw 65535 clamped to 100 and warns") << 65535 << 100.0 << true;
+    }
+    void humidity()
+    {
+        QFETCH(int, raw);
+        QFETCH(double, percent);
+        QFETCH(bool, warns);
+        m_board->i2c.setReadings(quint16(raw), 0x1234);
+        QSignalSpy warning(m_stats.get(), &Statistics::highHumidityWarning);
+
+        QVERIFY(qAbs(m_stats->getHumidity() - percent) < 0.01);
+        QCOMPARE(warning.count(), warns ? 1 : 0);
+        QCOMPARE(criticals("High humidity warning"), warns ? 1 : 0);
+    }
+
+    void internalTemperature_data()
+    {
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<double>("celsius");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("raw 0") << 0 << -45.0 << false;
+        QTest::newRow("raw 52428 is 95 exactly") << 52428 << 95.0 << false;
+        QTest::newRow("raw 52429 passes 95") << 52429 << 95.003 << true;
+        QTest::newRow("raw 65535") << 65535 << 130.0 << true;
+    }
+    void internalTemperature()
+    {
+        QFETCH(int, raw);
+        QFETCH(double, celsius);
+        QFETCH(bool, warns);
+        m_board->i2c.setReadings(0xFFFF, quint16(raw));
+        QSignalSpy warning(m_stats.get(), &Statistics::highTemperatureWarning);
+
+        QVERIFY(qAbs(m_stats->getInternalTemperature() - celsius) < 0.001);
+        QCOMPARE(warning.count(), warns ? 1 : 0);
+        QCOMPARE(criticals("High internal temperature warning"), warns ? 1 : 0);
+    }
+
+    void sensorExchange()
+    {
+        m_board->i2c.setReadings(0x1122, 0x3344);
+        QCOMPARE(m_stats->readI2C(), 0x11223344u);
+        QCOMPARE(m_board->i2c.calls.size(), 1);
+        const FakeI2CTransfer::Call call = m_board->i2c.calls.first();
+        QCOMPARE(call.bus, m_board->i2cBus());
+        QCOMPARE(call.address, quint16(0x44));
+        QCOMPARE(call.command, QByteArray("\xFD"));
+        QCOMPARE(call.waitMs, 10);
+        QCOMPARE(call.replyLength, 6);
+    }
+
+    void i2cFailureReadsAsRawZero_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("open") << int(Stage::Open) << "Failed to open I2C device:";
+        QTest::newRow("address") << int(Stage::Address) << "Failed to set I2C address:";
+        QTest::newRow("write") << int(Stage::Write) << "Failed to write I2C command:";
+        QTest::newRow("read") << int(Stage::Read) << "Failed to read I2C response:";
+    }
+    void i2cFailureReadsAsRawZero()
+    {
+        QFETCH(int, stage);
+        QFETCH(QString, warning);
+        m_board->i2c.failAt = Stage(stage);
+        QSignalSpy humid(m_stats.get(), &Statistics::highHumidityWarning);
+        QSignalSpy hot(m_stats.get(), &Statistics::highTemperatureWarning);
+
+        QCOMPARE(m_stats->getHumidity(), 0.0);
+        QCOMPARE(m_stats->getInternalTemperature(), -45.0);
+
+        const QStringList warnings = m_log->texts(QtWarningMsg);
+        QCOMPARE(warnings.size(), 2);
+        for (const QString &w : warnings)
+            QCOMPARE(w, warning + QStringLiteral(" \"No such device\""));
+        QCOMPARE(humid.count() + hot.count(), 0);
+    }
+
+    void shortAnswerIsAFailedRead()
+    {
+        m_board->i2c.reply = QByteArray("\x01\x02\x03", 3);
+        QCOMPARE(m_stats->readI2C(), 0u);
+        QCOMPARE(m_log->texts(QtWarningMsg).size(), 1);
+    }
+
+    void cpuTemperature_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<double>("celsius");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("104000 is the limit") << QByteArray("104000") << 104.0 << false;
+        QTest::newRow("104001 passes it") << QByteArray("104001") << 104.001 << true;
+        QTest::newRow("white space around") << QByteArray("  45500 ") << 45.5 << false;
+        QTest::newRow("not a number") << QByteArray("hot") << 0.0 << false;
+        QTest::newRow("no file") << QByteArray() << 0.0 << false;
+    }
+    void cpuTemperature()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(double, celsius);
+        QFETCH(bool, warns);
+        if (!file.isNull())
+            m_board->setCpuMilliDegrees(file);
+        QSignalSpy warning(m_stats.get(), &Statistics::highTemperatureWarning);
+
+        QVERIFY(qAbs(m_stats->getCPUTemperature() - celsius) < 1e-9);
+        QCOMPARE(warning.count(), warns ? 1 : 0);
+        QCOMPARE(criticals("High cpu temperature warning"), warns ? 1 : 0);
+    }
+
+    void pmicTemperatureOnlyLogs_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<double>("celsius");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("100000 is the limit") << QByteArray("100000") << 100.0 << false;
+        QTest::newRow("100001 passes it") << QByteArray("100001") << 100.001 << true;
+    }
+    void pmicTemperatureOnlyLogs()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(double, celsius);
+        QFETCH(bool, warns);
+        m_board->setPmicMilliDegrees(file);
+        QSignalSpy hot(m_stats.get(), &Statistics::highTemperatureWarning);
+
+        QVERIFY(qAbs(m_stats->getPMICTemperature() - celsius) < 1e-9);
+        QCOMPARE(criticals("High PMIC temperature warning"), warns ? 1 : 0);
+        QCOMPARE(hot.count(), 0);
+    }
+
+    void voltage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("raw 975 is just under 9 V") << QByteArray("975") << 8.99999999925 << true;
+        QTest::newRow("raw 976 is over") << QByteArray("976") << 9.00923076848 << false;
+        QTest::newRow("no file reads 0 V") << QByteArray() << 0.0 << true;
+    }
+    void voltage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(double, volts);
+        QFETCH(bool, warns);
+        if (!file.isNull())
+            m_board->setVoltageRaw(file);
+        QSignalSpy low(m_stats.get(), &Statistics::lowVoltageWarning);
+
+        QVERIFY(qAbs(m_stats->getVoltage() - volts) < 1e-10);
+        QCOMPARE(low.count(), warns ? 1 : 0);
+        QCOMPARE(criticals("Low voltage warning"), warns ? 1 : 0);
+    }
+
+    void hardwareVersion_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("strap 20") << QByteArray("20") << "1.00";
+        QTest::newRow("strap 21") << QByteArray("21") << "Unkown";
+        QTest::newRow("no file") << QByteArray() << "1.00";
+    }
+    void hardwareVersion()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, version);
+        if (!file.isNull())
+            m_board->setHardwareStrapRaw(file);
+        QCOMPARE(m_stats->getHardwareVersion(), version);
+    }
+
+    void pollRaisesEveryWarningOnce()
+    {
+        m_board->i2c.setReadings(65535, 65535);
+        m_board->setCpuMilliDegrees("20000");
+        m_board->setVoltageRaw("1300");
+        m_board->setPmicMilliDegrees("150000");
+        QSignalSpy humid(m_stats.get(), &Statistics::highHumidityWarning);
+        QSignalSpy hot(m_stats.get(), &Statistics::highTemperatureWarning);
+        QSignalSpy low(m_stats.get(), &Statistics::lowVoltageWarning);
+
+        QVERIFY(QMetaObject::invokeMethod(m_stats.get(), "poll"));
+
+        QCOMPARE(humid.count(), 1);
+        QCOMPARE(hot.count(), 1);
+        QCOMPARE(low.count(), 0);
+        QCOMPARE(m_board->i2c.calls.size(), 2);
+        QCOMPARE(m_log->texts(QtCriticalMsg),
+                 QStringList({ "High humidity warning", "High internal temperature warning" }));
+    }
+
+    void pollTimerRunsFromConstruction()
+    {
+        QTimer *timer = m_stats->findChild<QTimer *>();
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 10000);
+        QVERIFY(!timer->isSingleShot());
+
+        m_board->setVoltageRaw("100");
+        QSignalSpy low(m_stats.get(), &Statistics::lowVoltageWarning);
+        timer->setInterval(1);
+        QVERIFY(low.wait());
+    }
+
+    void runtimeReadsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("count") << QByteArray("1439") << 1439;
+        QTest::newRow("empty") << QByteArray("") << 0;
+        QTest::newRow("not a number") << QByteArray("abc") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << 0;
+    }
+    void runtimeReadsTheFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, minutes);
+        QVERIFY(m_home->write(QStringLiteral("runtime"), file));
+        QCOMPARE(m_stats->getRuntime(), minutes);
+        QVERIFY(m_log->texts(QtWarningMsg).isEmpty());
+    }
+
+    void missingRuntimeFileWarns()
+    {
+        QCOMPARE(m_stats->getRuntime(), 0);
+        const QStringList warnings = m_log->texts(QtWarningMsg);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().startsWith(QStringLiteral("Failed to open file: \"")));
+        QVERIFY(warnings.first().contains(QStringLiteral("runtime\" | Error: 5 | String:")));
+    }
+
+    void runtimeTick_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // null: no file
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("1439 becomes 1440") << QByteArray("1439") << QByteArray("1440");
+        QTest::newRow("no file becomes 1") << QByteArray() << QByteArray("1");
+        QTest::newRow("text becomes 1") << QByteArray("abc") << QByteArray("1");
+        QTest::newRow("line end kept out") << QByteArray("7\n") << QByteArray("8");
+        QTest::newRow("largest count stays")
+            << QByteArray("2147483647") << QByteArray("2147483647");
+    }
+    void runtimeTick()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        if (!before.isNull())
+            QVERIFY(m_home->write(QStringLiteral("runtime"), before));
+        Statistics::UpdateRunningTime();
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), after);
+    }
+
+    void failedTickKeepsTheOldCount()
+    {
+        QVERIFY(m_home->write(QStringLiteral("runtime"), "41"));
+        {
+            FileSizeLimit noWrites(0);
+            Statistics::UpdateRunningTime();
+        }
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("41"));
+    }
+
+    void resetWritesZero()
+    {
+        QVERIFY(m_home->write(QStringLiteral("runtime"), "5000"));
+        QVERIFY(Statistics::ResetRunningTime());
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("0"));
+        QCOMPARE(m_stats->getRuntime(), 0);
+    }
+
+    // Last: the run-time timer is one for the process.
+    void startUpTimerStartsOneCounter()
+    {
+        QVERIFY(!Statistics::upTimer());
+        Statistics::StartUpTimer();
+        QTimer *timer = Statistics::upTimer();
+        Statistics::StartUpTimer();
+        QCOMPARE(Statistics::upTimer(), timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 60000);
+        QVERIFY(!timer->isSingleShot());
+
+        // One tick adds one minute: a second start would have connected the tick twice.
+        timer->setInterval(1);
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QVERIFY(QTest::qWaitFor([&] { return ticks.count() >= 3; }));
+        timer->stop();
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray::number(ticks.count()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatistics)
+#include "tst_statistics.moc"
