@@ -288,8 +288,9 @@ private slots:
 
     void channelTitleTooShort()
     {
+        const QString before = m_store->GetChannelTitle(0x6D, false);
         send(frame(kAll, 5, 0x02, hex("6D 00")));
-        QCOMPARE(m_store->GetChannelTitle(0x6D, false), QStringLiteral("CH109"));
+        QCOMPARE(m_store->GetChannelTitle(0x6D, false), before);
         QVERIFY(m_store->savedChannelFiles.isEmpty());
     }
 
