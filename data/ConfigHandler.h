@@ -90,4 +90,80 @@ public:
     // The stored text of one colour, unresolved ("preset2" stays "preset2").
     [[nodiscard]] static QString GetColour(const QJsonObject &config, int page, int cell,
                                            cellColour colour, bool night, int rule);
+
+    // Writing pages and cells back: the objects GetPageDef and GetCellDef handed out,
+    // once edited, go back into "mobpage" (page -1) or "pagedefinitions".
+    static void StorePageDef(QJsonObject &config, int page, QJsonArray pages,
+                             QJsonObject pageObject, const QJsonArray &fields);
+    static void StoreCellDef(QJsonObject &config, int page, int cell, const QJsonArray &pages,
+                             const QJsonObject &pageObject, QJsonArray fields,
+                             const QJsonObject &field);
+
+    // Page and cell editing. Writers change nothing when the page or cell is not found.
+    static int AddPage(QJsonObject &config, bool dark);
+    static void DeletePage(QJsonObject &config, int page);
+    static void SetActivePage(int page, QJsonObject &config);
+    static void SetChannel(QJsonObject &config, int page, int cell, int channel);
+    static void SetCellType(QJsonObject &config, int page, int cell, Backend::CellType type);
+    static void SetGraphPeriod(QJsonObject &config, int page, int cell, GraphPeriod period);
+    static void SetCellMax(QJsonObject &config, int page, int cell, double value);
+    static void SetCellMin(QJsonObject &config, int page, int cell, double value);
+    // Rewrites a page's fields from its day cells, keeping at night only what differs.
+    static void SetFields(QJsonObject &config, int page, const QList<Backend::Cell> &day,
+                          const QList<Backend::Cell> &night);
+
+    // Device settings kept in the document.
+    [[nodiscard]] static bool GetShowMOB(const QJsonObject &config);
+    static void SetShowMOB(QJsonObject &config, bool show);
+    [[nodiscard]] static bool GetShowAlarm(const QJsonObject &config);
+    static void SetShowAlarm(QJsonObject &config, bool show);
+    [[nodiscard]] static bool GetSoundAlarm(const QJsonObject &config);
+    static void SetSoundAlarm(QJsonObject &config, bool sound);
+    [[nodiscard]] static unsigned char GetKeypadSensitivity(const QJsonObject &config);
+    static void SetKeypadSensitivity(QJsonObject &config, unsigned char sensitivity);
+    [[nodiscard]] static bool NetworkLightingEnabled(const QJsonObject &config);
+    static void SetNetworkLightingEnabled(QJsonObject &config, bool on);
+    [[nodiscard]] static unsigned char GetNightModeLevel(const QJsonObject &config);
+    static void SetNightModeLevel(QJsonObject &config, unsigned char level);
+    // Whether the cells are shown in their night colours at a lighting level.
+    [[nodiscard]] static bool IsNightModeEnabled(const QJsonObject &config, unsigned char level);
+
+    // Per lighting level (0, 1, 2 and 4); a level without a usable entry has built-in values.
+    [[nodiscard]] static int GetLightingPercent(const QJsonObject &config, int level);
+    static void SetLightingPercent(QJsonObject &config, int level, int percent);
+    [[nodiscard]] static unsigned char GetButtonLightingLevel(const QJsonObject &config, int level);
+    static void SetButtonLightingLevel(QJsonObject &config, int level, unsigned char buttonLevel);
+    [[nodiscard]] static ButtonLighting GetButtonLightingColour(const QJsonObject &config,
+                                                                int level);
+    static void SetButtonLightingColour(QJsonObject &config, int level, ButtonLighting colour);
+
+    [[nodiscard]] static QJsonObject GetSplashScreen(const QJsonObject &config);
+    [[nodiscard]] static bool GetPowerSaveEnabled(const QJsonObject &config);
+    static void SetPowerSaveEnabled(QJsonObject &config, bool powerSave);
+
+    [[nodiscard]] static Qt::ScreenOrientation GetOrientation(const QJsonObject &config);
+    static void SetOrientation(QJsonObject &config, Qt::ScreenOrientation orientation);
+
+    // Automatic page switching ("contextswitching").
+    [[nodiscard]] static bool IsContextSwitchingEnabled(const QJsonObject &config);
+    static void SetContextSwitchingEnabled(QJsonObject &config, bool enabled);
+    [[nodiscard]] static bool IsContextSwitchingPreStartEnabled(const QJsonObject &config);
+    static void SetContextSwitchingPreStartEnabled(QJsonObject &config, bool enabled);
+    [[nodiscard]] static int GetContextSwitchingTimerChannel(const QJsonObject &config);
+    [[nodiscard]] static int GetContextSwitchingTimeToDisplayTimer(const QJsonObject &config);
+    static void SetContextSwitchingTimeToDisplayTimer(QJsonObject &config, int minutes);
+    [[nodiscard]] static int GetSwitchingVariableChannel(const QJsonObject &config);
+    static void SetSwitchingVariableChannel(QJsonObject &config, unsigned char channel);
+    [[nodiscard]] static double GetContextSwitchingMinLimit(const QJsonObject &config);
+    static void SetContextSwitchingMinLimit(QJsonObject &config, double limit);
+    [[nodiscard]] static double GetContextSwitchingMaxLimit(const QJsonObject &config);
+    static void SetContextSwitchingMaxLimit(QJsonObject &config, double limit);
+    [[nodiscard]] static qint64 GetContextSwitchingTransition0To1(const QJsonObject &config);
+    static void SetContextSwitchingTransition0To1(QJsonObject &config, long long ms);
+    [[nodiscard]] static qint64 GetContextSwitchingTransition1To0(const QJsonObject &config);
+    static void SetContextSwitchingTransition1To0(QJsonObject &config, long long ms);
+    [[nodiscard]] static qint64 GetContextSwitchingTransition1To2(const QJsonObject &config);
+    static void SetContextSwitchingTransition1To2(QJsonObject &config, long long ms);
+    [[nodiscard]] static qint64 GetContextSwitchingTransition2To1(const QJsonObject &config);
+    static void SetContextSwitchingTransition2To1(QJsonObject &config, long long ms);
 };

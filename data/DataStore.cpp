@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QSettings>
+#include <QTimer>
 
 DataStore::~DataStore() = default;
 

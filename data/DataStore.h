@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Backend.h"
+#include "data/SettingsKeys.h"
 #include "data/SharedTables.h"
 
 #include <QColor>
@@ -16,6 +17,7 @@
 
 class QFileSystemWatcher;
 class QSettings;
+class QTimer;
 
 // The record of one channel.
 struct ChannelConfig
@@ -259,8 +261,24 @@ private:
     void dropEmptyUnnamedGroups();
     // Fills each cell's title, text and (withNumber) value from its first channel.
     [[nodiscard]] QList<Backend::Cell> withLiveValues(QList<Backend::Cell> cells, bool withNumber);
+    // The last steps of every cell edit: save, then announce the MOB page (page -1) or
+    // the cells of shownPage.
+    void announceEdit(int page, int shownPage);
+    // Announces the cells of one page as they are shown now.
+    void announcePage(int page, QList<Backend::Cell> day, QList<Backend::Cell> night);
+    // A change of "config.ini", written through at once.
+    void writeSetting(const QString &key, const QVariant &value);
+    [[nodiscard]] bool readSetting(const QString &key, bool fallback) const;
+    // Adopts a "config.json" changed at run time; false (and the document kept) when
+    // it cannot be read or is not valid.
+    bool adoptChangedConfig(const QString &path);
+    // Writes the document in memory back when "config.json" is still broken.
+    void restoreBrokenConfig();
 
     std::unique_ptr<QFileSystemWatcher> m_watcher;
+    // Gives a program writing "config.json" in place time to finish before a broken
+    // file is overwritten with the configuration in use.
+    std::unique_ptr<QTimer> m_configRestore;
     QJsonObject m_config;
 
     QMap<int, ChannelConfig> m_channels;

@@ -4,11 +4,21 @@
 #include "data/DataStore.h"
 
 #include "data/ConfigHandler.h"
+#include "data/SafeSave.h"
 #include "data/Seams.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSettings>
+#include <QTimer>
+
+namespace {
+// How long a program writing "config.json" in place may take before a file that is
+// still broken is overwritten with the configuration in use.
+constexpr int kConfigRestoreDelayMs = 1500;
+} // namespace
 
 DataStore::DataStore()
 {
@@ -16,6 +26,10 @@ DataStore::DataStore()
     qInfo() << "Software Version: " << softwareVersion;
 
     m_watcher = std::make_unique<QFileSystemWatcher>();
+    m_configRestore = std::make_unique<QTimer>();
+    m_configRestore->setSingleShot(true);
+    m_configRestore->setInterval(kConfigRestoreDelayMs);
+    connect(m_configRestore.get(), &QTimer::timeout, this, &DataStore::restoreBrokenConfig);
     m_settings = std::make_unique<QSettings>(DataFiles::cSettings, QSettings::IniFormat);
 
     LoadHardwareVersion();
@@ -68,10 +82,111 @@ void DataStore::UpdateConfig(QJsonDocument document)
 {
     if (!document.isObject())
         return;
-    m_config = document.object();
+    const QJsonObject adopted = document.object();
+    const Qt::ScreenOrientation orientation = ConfigHandler::GetOrientation(adopted);
+    if (orientation == ConfigHandler::GetOrientation(m_config)) {
+        m_config = adopted;
+    } else {
+        // The scene is laid out for one orientation only: the program starts again.
+        qInfo() << "Display orientation "
+                << (orientation == Qt::LandscapeOrientation ? "Landscape." : "Portrait.");
+        AppLifecycle::current().quit();
+        m_config = adopted;
+        SetOrientation(orientation);
+        emit OrientationUpdate(orientation);
+    }
 
+    if (GetLightingPercent(0) > 100)
+        SetLightingOverdrive(true);
+    emit MenuTheme(IsMenuThemeDark());
+    emit LightingOverdrive(IsLightingOverdrive());
+    emit KeySensitivty(GetKeySensitivty());
+    SetLightingLevel(GetLightingLevel(), QStringLiteral("Reload"));
     emit ConfigUpdate(GetCellDefinitions(GetActivePage(false)));
-    emit MOBPageUpdate(GetShowMOB(), GetMOBDefinitions());
-    emit AlarmUpdate(GetShowAlarm());
+    emit MOBPageUpdate(ConfigHandler::GetShowMOB(m_config), GetMOBDefinitions());
+    emit AlarmUpdate(ConfigHandler::GetShowAlarm(m_config));
+    reloadSplash();
     qInfo("Configuration Loaded.");
+}
+
+bool DataStore::adoptChangedConfig(const QString &path)
+{
+    bool ok = false;
+    const QJsonDocument document = LoadJson(path, ok);
+    QJsonObject checked = document.object();
+    if (ok && ConfigHandler::IsValidConfig(checked)) {
+        m_configRestore->stop();
+        UpdateConfig(document);
+        return true;
+    }
+    if (ok)
+        qWarning("DataStore: Invalid config");
+    qWarning() << "DataStore: Failed to reload config" << path
+               << "keeping the configuration in use";
+    return false;
+}
+
+void DataStore::OnFileChanged(QString path)
+{
+    const QFileInfo file(path);
+    bool broken = false;
+    if (file.exists() && file.size() > 0) {
+        qInfo() << path << "changed, reloading";
+        broken = !adoptChangedConfig(path);
+    } else if (file.exists()) {
+        // Emptied in place: not reloaded, and not left empty for the next start either.
+        broken = true;
+    }
+
+    const bool replaced = !m_watcher->files().contains(path);
+    if (broken) {
+        // A file replaced as a whole is complete; one written in place may still grow.
+        if (replaced)
+            SaveConfig();
+        else
+            m_configRestore->start();
+    }
+    if (replaced) {
+        m_watcher->addPath(path);
+        AppLifecycle::current().quit();
+    }
+}
+
+void DataStore::restoreBrokenConfig()
+{
+    bool ok = false;
+    QJsonObject checked = LoadJson(DataFiles::cConfig, ok).object();
+    if (ok && ConfigHandler::IsValidConfig(checked))
+        return;
+    qWarning("DataStore: Restoring config.json from the configuration in use");
+    SaveConfig();
+}
+
+void DataStore::DoFactoryReset()
+{
+    // The program ends below; the restored files are read by the next start.
+    m_watcher->blockSignals(true);
+    m_configRestore->stop();
+
+    bool ok = false;
+    QJsonObject defaults = LoadJson(DataFiles::cDefaultConfig, ok).object();
+    if (ok) {
+        ConfigHandler::SetOrientation(defaults, ConfigHandler::GetOrientation(m_config));
+        (void)SafeSave::write(DataFiles::cConfig,
+                              QJsonDocument(defaults).toJson(QJsonDocument::Indented));
+    }
+
+    QFile titles(DataFiles::cDefaultChannels);
+    if (titles.open(QIODevice::ReadOnly))
+        (void)SafeSave::write(DataFiles::cChannels, titles.readAll());
+
+    QFile::remove(Home::resolve(DataFiles::cSplash.mid(QStringLiteral("file:///").size())));
+
+    m_settings->setValue(Settings::cCurrentPage, 0);
+    m_settings->setValue(Settings::cKeyLock, false);
+    m_settings->setValue(Settings::cLightingLevel, 0);
+    m_settings->sync();
+
+    qInfo("Display reset to finish factory reset.");
+    AppLifecycle::current().quit();
 }

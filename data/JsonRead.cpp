@@ -3,15 +3,20 @@
 #include <cmath>
 #include <limits>
 
-int JsonRead::integer(const QJsonValue &value, int fallback)
+std::optional<int> JsonRead::wholeNumber(const QJsonValue &value)
 {
     if (!value.isDouble())
-        return fallback;
+        return std::nullopt;
     const double d = value.toDouble();
     if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min()
         || d > std::numeric_limits<int>::max())
-        return fallback;
+        return std::nullopt;
     return static_cast<int>(d);
+}
+
+int JsonRead::integer(const QJsonValue &value, int fallback)
+{
+    return wholeNumber(value).value_or(fallback);
 }
 
 double JsonRead::number(const QJsonValue &value, double fallback)

@@ -8,10 +8,14 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
 namespace JsonRead {
 
 // A JSON number with a whole value inside the 32-bit range; anything else is fallback.
 [[nodiscard]] int integer(const QJsonValue &value, int fallback);
+// The same, telling "no integer" apart from every value.
+[[nodiscard]] std::optional<int> wholeNumber(const QJsonValue &value);
 // Any JSON number; anything else is fallback.
 [[nodiscard]] double number(const QJsonValue &value, double fallback);
 // JSON true or false; anything else is fallback.

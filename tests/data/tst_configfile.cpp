@@ -67,7 +67,7 @@ private slots:
         QVERIFY(m_sandbox->sync.count > syncs);
         const QByteArray saved = m_sandbox->home.read(DataFiles::cConfig);
         QCOMPARE(saved, QJsonDocument(config).toJson(QJsonDocument::Indented));
-        QCOMPARE(QDir(m_sandbox->home.path()).entryList({ "config*" }, QDir::Files),
+        QCOMPARE(QDir(m_sandbox->home.path()).entryList({ "config.json*" }, QDir::Files),
                  QStringList { "config.json" });
     }
 
@@ -94,7 +94,7 @@ private slots:
         }
         QVERIFY(!saved);
         QCOMPARE(m_sandbox->home.read(DataFiles::cConfig), before);
-        QCOMPARE(QDir(m_sandbox->home.path()).entryList({ "config*" }, QDir::Files),
+        QCOMPARE(QDir(m_sandbox->home.path()).entryList({ "config.json*" }, QDir::Files),
                  QStringList { "config.json" });
         // The change stays in memory and reaches the file with the next good save.
         QCOMPARE(m_store->GetConfig()["keysens"].toInt(), 2);

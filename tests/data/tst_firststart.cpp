@@ -55,6 +55,11 @@ private slots:
             return;
         QCOMPARE(read(config), firstConfig);
         QCOMPARE(read(titles), firstTitles);
+        // Each start brought the boot loader's splash orientation into line.
+        const QList<QByteArray> bootToolCalls = read(calls).trimmed().split('\n');
+        QVERIFY(bootToolCalls.size() >= 2);
+        for (const QByteArray &call : bootToolCalls)
+            QCOMPARE(call, QByteArray("splash_orientation 0"));
     }
 
 private:

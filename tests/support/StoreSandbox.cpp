@@ -13,6 +13,8 @@ StoreSandbox::StoreSandbox()
     , m_hadModelPath(qEnvironmentVariableIsSet(kModelVariable))
 {
     qputenv(kModelVariable, QFile::encodeName(home.file(QStringLiteral("device-tree-model"))));
+    // The kernel ends the text with a NUL.
+    home.write(QStringLiteral("device-tree-model"), QByteArray("Test Board", 11));
 }
 
 StoreSandbox::~StoreSandbox()
