@@ -1,5 +1,6 @@
 #include "data/ConfigHandler.h"
 #include "data/DataStore.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/StoreSandbox.h"
 
 #include <QDir>
@@ -74,9 +75,11 @@ private slots:
         QFETCH(QStringList, warnings);
         if (!content.isEmpty())
             m_sandbox->home.write(DataFiles::cConfig, content);
-        for (const QString &warning : warnings)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
-        m_store = std::make_unique<DataStore>();
+        {
+            LogCapture log;
+            m_store = std::make_unique<DataStore>();
+            QCOMPARE(log.texts(QtWarningMsg), warnings);
+        }
 
         QCOMPARE(m_store->GetConfig(), StoreSandbox::defaultConfig());
         QCOMPARE(m_sandbox->readConfig(), StoreSandbox::defaultConfig());
