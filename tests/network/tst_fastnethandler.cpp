@@ -2,7 +2,7 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingDataStore.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -42,7 +42,7 @@ class TestFastnetHandler : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
+        m_sandbox = std::make_unique<StoreSandbox>();
         m_clock = std::make_unique<FakeClock>();
         m_store = std::make_unique<RecordingDataStore>();
         m_handler = std::make_unique<FastnetHandler>(m_store.get());
@@ -69,7 +69,7 @@ private slots:
         m_handler.reset();
         m_store.reset();
         m_clock.reset();
-        m_home.reset();
+        m_sandbox.reset();
     }
 
     void dataRecords_data()
@@ -467,7 +467,7 @@ private:
         m_handler->HandleMessage(bytes.data(), uchar(bytes.size()), id, instance);
     }
 
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<RecordingDataStore> m_store;
     std::unique_ptr<FastnetHandler> m_handler;

@@ -1,7 +1,7 @@
 #include "network/FastnetOriginMap.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/RecordingDataStore.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QTest>
 
@@ -12,7 +12,7 @@ class TestFastnetOriginMap : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
+        m_sandbox = std::make_unique<StoreSandbox>();
         m_clock = std::make_unique<FakeClock>();
         m_store = std::make_unique<RecordingDataStore>();
     }
@@ -20,7 +20,7 @@ private slots:
     {
         m_store.reset();
         m_clock.reset();
-        m_home.reset();
+        m_sandbox.reset();
     }
 
     void wantedOrigin_data()
@@ -133,7 +133,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<RecordingDataStore> m_store;
 };
