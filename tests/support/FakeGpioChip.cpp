@@ -178,3 +178,12 @@ void FakeGpioChip::edge(unsigned offset, bool rising)
         return;
     }
 }
+
+int FakeGpioChip::requestFd(unsigned offset) const
+{
+    for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it) {
+        if (it->offsets.contains(offset))
+            return it.key();
+    }
+    return -1;
+}

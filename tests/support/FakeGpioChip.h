@@ -31,6 +31,8 @@ public:
     [[nodiscard]] Line line(unsigned offset) const { return m_lines.value(offset); }
     // An edge on a requested input line.
     void edge(unsigned offset, bool rising);
+    // The file descriptor the program holds for the line's request; -1 when none.
+    [[nodiscard]] int requestFd(unsigned offset) const;
 
     // errno for the next call of each kind to fail with; 0 lets them succeed.
     int failRequest = 0;
