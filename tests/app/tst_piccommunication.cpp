@@ -1,0 +1,340 @@
+#include "app/PICCommunication.h"
+#include "tests/support/FakeMicrocontroller.h"
+#include "tests/support/FakeTimers.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempHome.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QByteArray kStartup = QByteArray("\nS3\n") + "\n" + "V\nO\nR\n";
+
+PICTiming fastTiming()
+{
+    PICTiming timing;
+    timing.readMs = 50;
+    timing.writeMs = 2000;
+    timing.retryPauseMs = 1;
+    timing.restartWaitMs = 10;
+    return timing;
+}
+
+} // namespace
+
+class TestPICCommunication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_log = std::make_unique<LogCapture>();
+        m_home = std::make_unique<TempHome>();
+        m_timers = std::make_unique<FakeTimers>();
+        m_peer = std::make_unique<FakeMicrocontroller>();
+    }
+    void cleanup()
+    {
+        m_link.reset();
+        m_peer.reset();
+        m_timers.reset();
+        m_home.reset();
+        m_log.reset();
+    }
+
+    void startAndStopCommands()
+    {
+        start();
+        QTRY_COMPARE(m_peer->received(), kStartup);
+        QVERIFY(m_log->contains(QtInfoMsg, "No Hex file present - skip PIC update"));
+        QCOMPARE(m_link->getLogText(), QStringLiteral("[TX] S3\n[TX] \n[TX] V\n[TX] O\n[TX] R"));
+
+        m_link.reset();
+        QTRY_COMPARE(m_peer->received(), kStartup + "\nWDOFF\n");
+    }
+
+    void backlightLevels_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("0 %") << 0 << QByteArray("L0001\n");
+        QTest::newRow("15 %") << 15 << QByteArray("L0025\n");
+        QTest::newRow("50 %") << 50 << QByteArray("L0155\n");
+        QTest::newRow("80 %") << 80 << QByteArray("L0342\n");
+        QTest::newRow("100 %") << 100 << QByteArray("L0600\n");
+        QTest::newRow("105 % (overdrive)") << 105 << QByteArray("L0700\n");
+        QTest::newRow("255 % is capped") << 255 << QByteArray("L0700\n");
+    }
+    void backlightLevels()
+    {
+        QFETCH(int, percent);
+        QFETCH(QByteArray, command);
+        startQuietly();
+        m_link->sendScreenLighting(static_cast<unsigned char>(percent), QStringLiteral("Menu"));
+        QTRY_COMPARE(m_peer->received(), command);
+        QVERIFY(m_log->contains(QtInfoMsg,
+                                QStringLiteral("Lighting set to %1 % by \"Menu\"").arg(percent)));
+    }
+
+    void powerSaveDimsToTheLowestLevel()
+    {
+        startQuietly();
+        m_link->sendScreenLighting(80, QStringLiteral("Menu"));
+        m_link->handlePowerSave(true);
+        m_link->sendScreenLighting(50, QStringLiteral("Button"));
+        m_link->handlePowerSave(false);
+        QTRY_COMPARE(m_peer->received(), QByteArray("L0342\nL0001\nL0001\nL0155\n"));
+        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 0 % by \"Power Save Mode\""));
+        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 0 % by \"Button\""));
+        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 50 % by \"Power Save Mode\""));
+
+        // A dark screen stays as it is.
+        m_link->sendScreenLighting(0, QStringLiteral("Menu"));
+        QTRY_VERIFY(m_peer->received().endsWith("L0155\nL0001\n"));
+        m_peer->clearReceived();
+        m_link->handlePowerSave(true);
+        m_link->KeyboardReset();
+        QTRY_COMPARE(m_peer->received(), QByteArray("RKBD\n"));
+    }
+
+    void keypadCommands()
+    {
+        startQuietly();
+        m_link->sendButtonLighting(5, BUTTON_RED);
+        m_link->sendButtonLighting(0, BUTTON_WHITE);
+        m_link->setKeySensitivity(4);
+        m_link->setKeySensitivity(0);
+        m_link->KeyboardReset();
+        m_link->PICReset();
+        QTRY_COMPARE(m_peer->received(), QByteArray("K5\nKR\nK0\nKF\nS4\nRKBD\nRPIC\n"));
+        QVERIFY(m_log->contains(QtInfoMsg, "Button lighting set to level 5 , colour  R"));
+        QVERIFY(m_log->contains(QtInfoMsg, "Button lighting set to level 0 , colour  W"));
+        QVERIFY(m_link->getLogText().endsWith(
+                "[TX] K5\nKR\n[TX] K0\nKF\n[TX] S4\n[TX] RKBD\n[TX] RPIC"));
+    }
+
+    void keyReportsAndSensitivity()
+    {
+        startQuietly();
+        QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
+        m_peer->send("KB2\r\n");
+        QTRY_COMPARE(keys.count(), 1);
+        QCOMPARE(keys.at(0).at(0).toString(), QStringLiteral("2\r"));
+
+        // Sensitivity 0 silences the keypad but is never sent; a restart still gets
+        // the last real sensitivity.
+        m_link->setKeySensitivity(0);
+        m_peer->send("KB4\r\nOK\r\n");
+        QTRY_VERIFY(m_peer->received().contains("S3\nV\nO\n"));
+        QCOMPARE(keys.count(), 1);
+
+        m_link->setKeySensitivity(2);
+        m_peer->send("KB1");
+        QTRY_COMPARE(keys.count(), 2);
+        QCOMPARE(keys.at(1).at(0).toString(), QStringLiteral("1"));
+    }
+
+    void restartGetsTheStateBack()
+    {
+        startQuietly();
+        m_link->sendScreenLighting(50, QStringLiteral("Menu"));
+        m_link->sendButtonLighting(5, BUTTON_GREEN);
+        m_link->setKeySensitivity(4);
+        QTRY_COMPARE(m_peer->received(), QByteArray("L0155\nK5\nKG\nS4\n"));
+        m_peer->clearReceived();
+
+        m_peer->send("OK\r\n");
+        QTRY_COMPARE(m_peer->received(), QByteArray("L0155\nK5\nKG\nS4\nV\nO\n"));
+        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 50 % by \"PIC restart\""));
+    }
+
+    void heartbeatWatchdog()
+    {
+        start();
+        m_timers->advance(4999);
+        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 0);
+        m_timers->advance(1);
+        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 1);
+
+        m_peer->send("HB\r\n");
+        QTRY_COMPARE(m_peer->received(), kStartup + "WD\n");
+        QCOMPARE(m_log->count(QtInfoMsg, "Recieved PIC heartbeat"), 1);
+
+        // Heartbeats in time: answered, nothing logged.
+        for (int beat = 0; beat < 3; ++beat) {
+            m_timers->advance(4000);
+            m_peer->send("HB\r\n");
+            QTRY_COMPARE(m_peer->count("WD"), beat + 2);
+        }
+        m_timers->advance(4999);
+        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 1);
+        QCOMPARE(m_log->count(QtInfoMsg, "Recieved PIC heartbeat"), 1);
+        m_timers->advance(1);
+        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 2);
+    }
+
+    void versionsAndOffset()
+    {
+        startQuietly();
+        QSignalSpy main(m_link.get(), &PICCommunication::PICMain);
+        QSignalSpy boot(m_link.get(), &PICCommunication::PICBoot);
+        m_peer->send("MV1.05\r\nBV2.01\r\nOFFSET 1 2\r\nBC\r\n");
+        QTRY_COMPARE(m_link->offsetLine, QStringLiteral("OFFSET 1 2"));
+        QCOMPARE(main.count(), 1);
+        QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
+        QCOMPARE(boot.count(), 1);
+        QCOMPARE(boot.at(0).at(0).toString(), QStringLiteral("2.01\r"));
+        QVERIFY(m_log->contains(QtWarningMsg, "PIC Error - I2C crash"));
+        QVERIFY(m_link->getLogText().endsWith("[RX] MV1.05\n[RX] BV2.01\n[RX] OFFSET 1 2\n[RX] BC"));
+    }
+
+    void replyAcrossTwoReads()
+    {
+        startQuietly();
+        QSignalSpy main(m_link.get(), &PICCommunication::PICMain);
+        m_peer->send("MV1.");
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] MV1."));
+        m_peer->send("05\r\n");
+        QTRY_COMPARE(main.count(), 1);
+        QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
+
+        m_peer->send("OFFSET 1 2");
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] OFFSET 1 2"));
+        QCOMPARE(m_link->offsetLine, QString());
+        m_peer->send("\r\n");
+        QTRY_COMPARE(m_link->offsetLine, QStringLiteral("OFFSET 1 2"));
+    }
+
+    void unterminatedReplyIsDropped()
+    {
+        startQuietly();
+        QSignalSpy main(m_link.get(), &PICCommunication::PICMain);
+        m_peer->send("MV" + QByteArray(200, '9'));
+        QTRY_VERIFY(m_link->getLogText().endsWith("9"));
+        m_peer->send(QByteArray(100, '9'));
+        QTRY_VERIFY(m_log->contains(
+                QtWarningMsg, "PICCommunication:: Dropped an unterminated reply of 302 characters"));
+        m_peer->send("\r\nMV1.05\r\n");
+        QTRY_COMPARE(main.count(), 1);
+        QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
+    }
+
+    void watchdogOnDropsTheRestOfTheRead()
+    {
+        startQuietly();
+        QSignalSpy main(m_link.get(), &PICCommunication::PICMain);
+        m_peer->send("HB\r\nWDT ON\r\nMV1.05\r\n");
+        QTRY_COMPARE(m_peer->received(), QByteArray("WD\n"));
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] WDT ON"));
+        QCOMPARE(main.count(), 0);
+    }
+
+    void resetCauses_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0") << QByteArray("RC0\r\n") << int(QtInfoMsg) << "PIC power up - Normal";
+        QTest::newRow("1") << QByteArray("RC1\r\n") << int(QtCriticalMsg) << "PIC power up - Brownout";
+        QTest::newRow("4") << QByteArray("RC4\r\n") << int(QtCriticalMsg)
+                           << "PIC power up - Internal Watchdog";
+        QTest::newRow("6 after start-up") << QByteArray("RC6\r\n") << int(QtInfoMsg)
+                                          << "PIC power up - Reset/Update";
+        QTest::newRow("7") << QByteArray("RC7\r\n") << int(QtCriticalMsg) << "PIC power up - MCLR";
+        QTest::newRow("9") << QByteArray("RC9\r\n") << int(QtCriticalMsg)
+                           << "PIC power up - Config mismatch";
+        QTest::newRow("14") << QByteArray("RC14\r\n") << int(QtCriticalMsg)
+                            << "PIC power up - Illegal op";
+        QTest::newRow("15") << QByteArray("RC15\r\n") << int(QtCriticalMsg)
+                            << "PIC power up - Trap conflict";
+        QTest::newRow("16") << QByteArray("RC16\r\n") << int(QtWarningMsg) << "PIC power up - None";
+        QTest::newRow("padded") << QByteArray("RC 9 \r\n") << int(QtCriticalMsg)
+                                << "PIC power up - Config mismatch";
+        QTest::newRow("not a number") << QByteArray("RCx\r\n") << int(QtInfoMsg)
+                                      << "PIC power up - Normal";
+        QTest::newRow("empty") << QByteArray("RC\r\n") << int(QtInfoMsg) << "PIC power up - Normal";
+        QTest::newRow("beyond 32 bits") << QByteArray("RC4294967297\r\n") << int(QtInfoMsg)
+                                        << "PIC power up - Normal";
+        QTest::newRow("unknown cause") << QByteArray("RC2\r\n") << -1 << QString();
+    }
+    void resetCauses()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, level);
+        QFETCH(QString, message);
+        startQuietly();
+        m_peer->send(reply + "RC\xff\r\n"); // the second, unreadable, logs Normal: a marker
+        QTRY_VERIFY(m_log->messages().contains("PIC power up - Normal"));
+        QStringList causes = m_log->messages().filter("PIC power up");
+        causes.removeLast();
+        if (level < 0) {
+            QCOMPARE(causes, QStringList {});
+            return;
+        }
+        QCOMPARE(causes, QStringList { message });
+        QVERIFY(m_log->contains(QtMsgType(level), message));
+    }
+
+    void announcedResets()
+    {
+        startQuietly();
+        m_peer->send("RC6\r\n");
+        QTRY_VERIFY(m_log->contains(QtInfoMsg, "PIC power up - Reset/Update"));
+        m_peer->send("RC6\r\n");
+        QTRY_VERIFY(m_log->contains(QtWarningMsg, "PIC power up - Watchdog Timeout"));
+        m_link->PICReset();
+        m_peer->send("RC6\r\n");
+        QTRY_COMPARE(m_log->count(QtInfoMsg, "PIC power up - Reset/Update"), 2);
+    }
+
+    void serialLogKeepsTheLastFifty()
+    {
+        startQuietly();
+        for (int i = 0; i < 60; ++i)
+            m_link->setKeySensitivity(static_cast<unsigned char>(i + 1));
+        const QStringList entries = m_link->getLogText().split('\n');
+        QCOMPARE(entries.size(), 50);
+        QCOMPARE(entries.first(), QStringLiteral("[TX] S11"));
+        QCOMPARE(entries.last(), QStringLiteral("[TX] S60"));
+    }
+
+    void runsWithoutThePort()
+    {
+        const ScopedEnv device("ZELVO_SERIAL_DEVICE", "/nonexistent/ttyLP0");
+        start();
+        QCOMPARE(m_log->count(QtWarningMsg,
+                              "Error opening port: \"No such file or directory\" "
+                              "\"/nonexistent/ttyLP0\""),
+                 1);
+        m_link->sendScreenLighting(50, QStringLiteral("Menu"));
+        m_link->handleBootload();
+        QCOMPARE(m_link->getLogText(), QString());
+        m_timers->advance(5000);
+        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 1);
+        QCOMPARE(m_peer->received(), QByteArray());
+    }
+
+private:
+    void start() { m_link = std::make_unique<PICCommunication>(nullptr, fastTiming()); }
+
+    // Starts the link and forgets its start-up traffic.
+    void startQuietly()
+    {
+        start();
+        QTRY_COMPARE(m_peer->received(), kStartup);
+        m_peer->clearReceived();
+        m_log->clear();
+    }
+
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeTimers> m_timers;
+    std::unique_ptr<FakeMicrocontroller> m_peer;
+    std::unique_ptr<PICCommunication> m_link;
+};
+
+QTEST_GUILESS_MAIN(TestPICCommunication)
+#include "tst_piccommunication.moc"
