@@ -1,9 +1,9 @@
 #include "Variant.h"
 #include "app/ButtonReader.h"
 #include "tests/support/FakeGpioChip.h"
-#include "tests/support/FakeSettingsStore.h"
 #include "tests/support/FakeTimers.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingDataStore.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
@@ -14,12 +14,12 @@
 namespace {
 
 // Writes what the keypad asked of the store into the same timeline as the signals.
-class TimelineStore final : public FakeSettingsStore
+class TimelineStore final : public RecordingDataStore
 {
 public:
     void toggleSplash(bool active) override
     {
-        FakeSettingsStore::toggleSplash(active);
+        RecordingDataStore::toggleSplash(active);
         note(active ? QStringLiteral("splash on") : QStringLiteral("splash off"));
     }
     std::function<void(const QString &)> note = [](const QString &) { };

@@ -37,3 +37,15 @@ void RecordingDataStore::SetFastnetOriginMap(const QString &map)
     originMapWrites << map;
     originMap = map;
 }
+
+void RecordingDataStore::SetKeypadLock(bool lock)
+{
+    keypadLockWrites << lock;
+    keypadLock = lock;
+}
+
+void RecordingDataStore::toggleSplash(bool active)
+{
+    splashToggles << active;
+    screensaverActive = active;
+}

@@ -39,4 +39,17 @@ public:
     int factoryResets = 0;
     QString originMap;
     QStringList originMapWrites;
+
+    // Keypad: lock, screensaver and orientation.
+    bool IsKeypadLock() override { return keypadLock; }
+    void SetKeypadLock(bool lock) override;
+    bool IsScreensaverActive() override { return screensaverActive; }
+    void toggleSplash(bool active) override;
+    Qt::ScreenOrientation GetOrientation() override { return orientation; }
+
+    bool keypadLock = false;
+    QList<bool> keypadLockWrites;
+    bool screensaverActive = false;
+    QList<bool> splashToggles;
+    Qt::ScreenOrientation orientation = Qt::LandscapeOrientation;
 };
