@@ -10,6 +10,11 @@ namespace {
 
 const QByteArray kHeader = "; VKT dsPIC 1.05\n";
 const QByteArray kAck(1, '\x06');
+// Long enough for an answer from the peer's thread on a loaded machine: an answer that
+// misses its read is a resend the test did not expect.
+constexpr int kAnsweredReadMs = 120;
+// For a microcontroller that never answers.
+constexpr int kSilentReadMs = 20;
 
 PICTiming fastTiming(int readMs)
 {
@@ -80,7 +85,7 @@ private slots:
         m_home->write("main.hex", kHeader + ":00000001FF\n");
         m_peer->answer("V", answer);
         acknowledgeRecords(1);
-        start(40);
+        start(kAnsweredReadMs);
 
         QCOMPARE(m_peer->received().contains("BOOT\n"), upload);
         QStringList logged;
@@ -97,7 +102,7 @@ private slots:
     void silentMicrocontrollerGetsTheFile()
     {
         m_home->write("main.hex", kHeader);
-        start(20);
+        start(kSilentReadMs);
         QCOMPARE(m_peer->received(),
                  "\nS3\n\n" + QByteArray("V\n").repeated(5) + uploadOf("") + "V\nO\nR\n");
         QVERIFY(m_log->contains(QtWarningMsg, "Hex File found - PIC not responding - attempting update"));
@@ -112,7 +117,7 @@ private slots:
                                 "\n:00000001FF\n");
         m_peer->answer("V", "MV1.10\r\n");
         acknowledgeRecords(1);
-        start(40);
+        start(kAnsweredReadMs);
         QCOMPARE(m_peer->received(),
                  "\nS3\n\nV\n"
                          + uploadOf(":020000040000FA\r; a note\r"
@@ -141,7 +146,7 @@ private slots:
         m_home->write("main.hex", kHeader + ":020000040000FA\n:00000001FF\n");
         m_peer->answer("V", "MV1.10\r\n");
         acknowledgeRecords(acknowledgedSend, ":020000040000FA");
-        start(40);
+        start(kAnsweredReadMs);
 
         QCOMPARE(m_peer->count(":020000040000FA"), sends);
         QCOMPARE(m_peer->count(":00000001FF"), finished ? 1 : 0);
@@ -156,7 +161,7 @@ private slots:
     void noFileNoUpload()
     {
         m_peer->answer("V", "MV1.10\r\n");
-        start(40);
+        start(kAnsweredReadMs);
         QCOMPARE(m_peer->received(), QByteArray("\nS3\n\nV\nO\nR\n"));
         QVERIFY(m_log->contains(QtInfoMsg, "No Hex file present - skip PIC update"));
 
@@ -173,7 +178,7 @@ private slots:
         m_home->write("main.hex", kHeader + ":00000001FF\n");
         m_peer->answer("V", "MV1.05\r\n");
         acknowledgeRecords(1);
-        start(40);
+        start(kAnsweredReadMs);
         m_peer->send("RC6\r\n");
         QTRY_VERIFY(m_log->contains(QtInfoMsg, "PIC power up - Reset/Update"));
         m_peer->clearReceived();
