@@ -23,17 +23,17 @@ constexpr int kDebounceMs = 50;
 constexpr int kLockChordMask = (1 << UP) | (1 << DOWN);
 
 // The keypad lights in the key's colour while the test page runs.
-constexpr ButtonLighting kTestColours[] = { BUTTON_RED, BUTTON_GREEN, BUTTON_BLUE, BUTTON_WHITE,
-                                            BUTTON_OFF };
+constexpr ButtonLighting kTestColours[]
+    = { BUTTON_RED, BUTTON_GREEN, BUTTON_BLUE, BUTTON_WHITE, BUTTON_OFF };
 
 } // namespace
 
 ButtonReader::ButtonReader(DataStore *store, QObject *parent)
-    : QObject(parent),
-      dataStore(store),
-      debounceTimer(SingleShotTimer::create(this)),
-      lockTimer(SingleShotTimer::create(this)),
-      holdTimer(SingleShotTimer::create(this))
+    : QObject(parent)
+    , dataStore(store)
+    , debounceTimer(SingleShotTimer::create(this))
+    , lockTimer(SingleShotTimer::create(this))
+    , holdTimer(SingleShotTimer::create(this))
 {
     openGpioKey();
 
@@ -69,14 +69,14 @@ void ButtonReader::openGpioKey()
     }
     try {
         gpioRequest = std::make_unique<gpio::line_request>(
-                gpioChip->prepare_request()
-                        .set_consumer("ButtonReader")
-                        .add_line_settings(line.offset,
-                                           gpio::line_settings()
-                                                   .set_direction(gpio::line::direction::INPUT)
-                                                   .set_bias(gpio::line::bias::PULL_UP)
-                                                   .set_edge_detection(gpio::line::edge::BOTH))
-                        .do_request());
+            gpioChip->prepare_request()
+                .set_consumer("ButtonReader")
+                .add_line_settings(line.offset,
+                                   gpio::line_settings()
+                                       .set_direction(gpio::line::direction::INPUT)
+                                       .set_bias(gpio::line::bias::PULL_UP)
+                                       .set_edge_detection(gpio::line::edge::BOTH))
+                .do_request());
     } catch (const std::system_error &error) {
         qWarning() << "Failed to request GPIO line" << line.offset << ", error:" << error.what();
         return;
@@ -219,17 +219,26 @@ void ButtonReader::toggleLock()
     emit lockKeyboard(locked);
 }
 
-void ButtonReader::resetOnHold() { emit resetKeyboard(); }
+void ButtonReader::resetOnHold()
+{
+    emit resetKeyboard();
+}
 
-void ButtonReader::enableTestMode() { testMode = true; }
+void ButtonReader::enableTestMode()
+{
+    testMode = true;
+}
 
-void ButtonReader::disableTestMode() { testMode = false; }
+void ButtonReader::disableTestMode()
+{
+    testMode = false;
+}
 
 bool ButtonReader::isPortrait() const
 {
     return (dataStore->GetOrientation()
             & (Qt::PortraitOrientation | Qt::InvertedPortraitOrientation))
-            != 0;
+        != 0;
 }
 
 void ButtonReader::onGpioEvent()
@@ -240,7 +249,7 @@ void ButtonReader::onGpioEvent()
         const std::size_t count = gpioRequest->read_edge_events(gpioEvents);
         if (count > 0) {
             gpioKeyDown = gpioEvents.get_event(static_cast<unsigned>(count - 1)).type()
-                    == gpio::edge_event::event_type::FALLING_EDGE;
+                == gpio::edge_event::event_type::FALLING_EDGE;
         }
     } catch (const std::system_error &error) {
         qInfo() << "Failed to read GPIO event:" << error.what();

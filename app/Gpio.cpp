@@ -95,7 +95,10 @@ line_settings &line_settings::set_output_value(line::value value)
     return *this;
 }
 
-edge_event_buffer::edge_event_buffer(std::size_t capacity) : m_events(capacity) { }
+edge_event_buffer::edge_event_buffer(std::size_t capacity)
+    : m_events(capacity)
+{
+}
 
 const edge_event &edge_event_buffer::get_event(unsigned int index) const
 {
@@ -105,12 +108,14 @@ const edge_event &edge_event_buffer::get_event(unsigned int index) const
 }
 
 line_request::line_request(int fd, std::vector<line::offset> offsets)
-    : m_fd(fd), m_offsets(std::move(offsets))
+    : m_fd(fd)
+    , m_offsets(std::move(offsets))
 {
 }
 
 line_request::line_request(line_request &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_offsets(std::move(other.m_offsets))
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_offsets(std::move(other.m_offsets))
 {
 }
 
@@ -124,7 +129,10 @@ line_request &line_request::operator=(line_request &&other) noexcept
     return *this;
 }
 
-line_request::~line_request() { release(); }
+line_request::~line_request()
+{
+    release();
+}
 
 void line_request::release()
 {
@@ -193,8 +201,8 @@ std::size_t line_request::read_edge_events(edge_event_buffer &buffer, std::size_
             fail(EIO, "unknown edge event type " + std::to_string(kernelEvent.id));
         edge_event &event = buffer.m_events[i];
         event.m_type = kernelEvent.id == GPIO_V2_LINE_EVENT_FALLING_EDGE
-                ? edge_event::event_type::FALLING_EDGE
-                : edge_event::event_type::RISING_EDGE;
+            ? edge_event::event_type::FALLING_EDGE
+            : edge_event::event_type::RISING_EDGE;
         event.m_timestampNs = kernelEvent.timestamp_ns;
         event.m_offset = kernelEvent.offset;
         event.m_globalSeqno = kernelEvent.seqno;
@@ -278,7 +286,8 @@ line_request request_builder::do_request()
     return line_request(request.fd, std::move(offsets));
 }
 
-chip::chip(const std::filesystem::path &path) : m_path(path)
+chip::chip(const std::filesystem::path &path)
+    : m_path(path)
 {
     GpioKernel &kernel = GpioKernel::current();
     const int fd = kernel.openChip(path.c_str());
@@ -295,7 +304,9 @@ chip::chip(const std::filesystem::path &path) : m_path(path)
 }
 
 chip::chip(chip &&other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)), m_lines(other.m_lines)
+    : m_path(std::move(other.m_path))
+    , m_fd(std::exchange(other.m_fd, -1))
+    , m_lines(other.m_lines)
 {
 }
 
@@ -310,7 +321,10 @@ chip &chip::operator=(chip &&other) noexcept
     return *this;
 }
 
-chip::~chip() { close(); }
+chip::~chip()
+{
+    close();
+}
 
 void chip::close()
 {

@@ -133,7 +133,10 @@ public:
 
 private:
     friend class chip;
-    explicit request_builder(chip &owner) : m_chip(owner) { }
+    explicit request_builder(chip &owner)
+        : m_chip(owner)
+    {
+    }
 
     chip &m_chip;
     std::string m_consumer;

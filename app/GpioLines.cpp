@@ -7,8 +7,8 @@
 
 namespace {
 
-GpioLineAddress address(const char *chipVariable, const char *chipDefault,
-                        const char *lineVariable, gpio::line::offset lineDefault)
+GpioLineAddress address(const char *chipVariable, const char *chipDefault, const char *lineVariable,
+                        gpio::line::offset lineDefault)
 {
     GpioLineAddress result { SystemPaths::get(chipVariable, QString::fromLatin1(chipDefault)),
                              lineDefault };

@@ -29,18 +29,21 @@ constexpr int kSendsPerRecord = 3;
 constexpr long kMaxBacklightLevel = 700;
 const QByteArray kAck(1, '\x06');
 
-QByteArray number(int value) { return QByteArray::number(value); }
+QByteArray number(int value)
+{
+    return QByteArray::number(value);
+}
 
 } // namespace
 
 PICCommunication::PICCommunication(QObject *parent, const PICTiming &timing)
-    : QObject(parent),
-      serialPort(std::make_unique<QSerialPort>()),
-      heartbeatTimer(SingleShotTimer::create(this)),
-      timing(timing)
+    : QObject(parent)
+    , serialPort(std::make_unique<QSerialPort>())
+    , heartbeatTimer(SingleShotTimer::create(this))
+    , timing(timing)
 {
-    const QString device =
-            SystemPaths::get("ZELVO_SERIAL_DEVICE", QString::fromLatin1(Variant::cSerialDevice));
+    const QString device
+        = SystemPaths::get("ZELVO_SERIAL_DEVICE", QString::fromLatin1(Variant::cSerialDevice));
     serialPort->setPortName(device);
     serialPort->setBaudRate(QSerialPort::Baud57600);
     serialPort->setDataBits(QSerialPort::Data8);
@@ -69,7 +72,10 @@ PICCommunication::~PICCommunication()
     sendMessage("WDOFF\n");
 }
 
-QString PICCommunication::getLogText() const { return serialLog.join(QLatin1Char('\n')); }
+QString PICCommunication::getLogText() const
+{
+    return serialLog.join(QLatin1Char('\n'));
+}
 
 void PICCommunication::sendMessage(const QByteArray &bytes)
 {
@@ -205,10 +211,9 @@ void PICCommunication::sendScreenLighting(unsigned char percent, QString source)
     const double brightness = effective / 100.0;
     // The microcontroller's scale is perceptual: 1 at 0 %, 600 at 100 %, 700 at most.
     const long level = std::min(
-            std::lround((0.75 * std::pow(brightness, 1.55) + 0.25 * std::pow(brightness, 8.4))
-                                * 599
-                        + 1),
-            kMaxBacklightLevel);
+        std::lround((0.75 * std::pow(brightness, 1.55) + 0.25 * std::pow(brightness, 8.4)) * 599
+                    + 1),
+        kMaxBacklightLevel);
     sendMessage(QStringLiteral("L%1\n").arg(level, 4, 10, QLatin1Char('0')).toLatin1());
     qInfo() << "Lighting set to" << effective << "% by" << source;
 }
@@ -235,7 +240,10 @@ void PICCommunication::PICReset()
     sendMessage("RPIC\n");
 }
 
-void PICCommunication::KeyboardReset() { sendMessage("RKBD\n"); }
+void PICCommunication::KeyboardReset()
+{
+    sendMessage("RKBD\n");
+}
 
 void PICCommunication::setKeySensitivity(unsigned char sens)
 {

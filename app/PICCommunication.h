@@ -17,9 +17,9 @@ class SingleShotTimer;
 // the defaults.
 struct PICTiming
 {
-    int readMs = 1000;        // one read of the firmware check and upload
-    int writeMs = 30000;      // one command until it is written
-    int retryPauseMs = 200;   // between two version requests of the firmware check
+    int readMs = 1000; // one read of the firmware check and upload
+    int writeMs = 30000; // one command until it is written
+    int retryPauseMs = 200; // between two version requests of the firmware check
     int restartWaitMs = 1000; // after "OK", for the restarted microcontroller to settle
 };
 

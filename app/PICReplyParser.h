@@ -11,24 +11,24 @@ class PICReplyParser
 {
 public:
     enum class Kind {
-        Ignored,     // no known prefix
-        Pending,     // a value reply without its carriage return yet
-        Keys,        // "KB": the pressed keys
-        Restarted,   // "OK": the microcontroller has started again
-        Heartbeat,   // "HB"
-        WatchdogOn,  // "WDT ON": the rest of the read is dropped
+        Ignored, // no known prefix
+        Pending, // a value reply without its carriage return yet
+        Keys, // "KB": the pressed keys
+        Restarted, // "OK": the microcontroller has started again
+        Heartbeat, // "HB"
+        WatchdogOn, // "WDT ON": the rest of the read is dropped
         MainVersion, // "MV"
         BootVersion, // "BV"
-        Offset,      // "OFFSET"
-        I2CCrash,    // "BC"
-        ResetCause,  // "RC"
+        Offset, // "OFFSET"
+        I2CCrash, // "BC"
+        ResetCause, // "RC"
     };
 
     struct Reply
     {
         QString received; // the piece as it arrived, for the serial log
         Kind kind = Kind::Ignored;
-        QString line;     // the whole reply, with a waiting start joined in front
+        QString line; // the whole reply, with a waiting start joined in front
     };
 
     // A waiting reply longer than this is no reply: it is dropped with a warning.

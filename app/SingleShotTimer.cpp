@@ -9,7 +9,9 @@ namespace {
 class QtSingleShotTimer final : public SingleShotTimer
 {
 public:
-    explicit QtSingleShotTimer(QObject *parent) : SingleShotTimer(parent), m_timer(this)
+    explicit QtSingleShotTimer(QObject *parent)
+        : SingleShotTimer(parent)
+        , m_timer(this)
     {
         m_timer.setSingleShot(true);
         // Key repeats 50 ms apart: a coarse timer's 5 % slack would be felt.

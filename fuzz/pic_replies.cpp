@@ -12,7 +12,9 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
+void quiet(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
 
 } // namespace
 
@@ -35,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // "WDT ON" ends the read.
             if (reply.kind == PICReplyParser::Kind::WatchdogOn && i != replies.size() - 1)
                 std::abort();
-            if (reply.kind == PICReplyParser::Kind::Keys || reply.kind == PICReplyParser::Kind::ResetCause)
+            if (reply.kind == PICReplyParser::Kind::Keys
+                || reply.kind == PICReplyParser::Kind::ResetCause)
                 (void)PICReplyParser::number(reply.line.mid(2));
         }
     }

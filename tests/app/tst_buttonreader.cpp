@@ -22,7 +22,7 @@ public:
         RecordingDataStore::toggleSplash(active);
         note(active ? QStringLiteral("splash on") : QStringLiteral("splash off"));
     }
-    std::function<void(const QString &)> note = [](const QString &) { };
+    std::function<void(const QString &)> note = [](const QString &) {};
 };
 
 } // namespace
@@ -38,7 +38,8 @@ private slots:
         m_home = std::make_unique<TempHome>();
         m_timers = std::make_unique<FakeTimers>();
         m_chip = std::make_unique<FakeGpioChip>();
-        m_chipPath = std::make_unique<ScopedEnv>("ZELVO_KEY_GPIO_CHIP", m_chip->path().toLocal8Bit());
+        m_chipPath
+            = std::make_unique<ScopedEnv>("ZELVO_KEY_GPIO_CHIP", m_chip->path().toLocal8Bit());
         m_store = std::make_unique<TimelineStore>();
         m_store->note = [this](const QString &event) { record(event); };
         m_timeline.clear();
@@ -69,80 +70,77 @@ private slots:
         const int invertedPortrait = Qt::InvertedPortraitOrientation;
 
         QTest::newRow("single press, no repeat after release")
-                << "0 2 +100 0 +2000" << landscape << false << false << false
-                << QStringList { "button 1 @0", "up @0" };
+            << "0 2 +100 0 +2000" << landscape << false << false << false
+            << QStringList { "button 1 @0", "up @0" };
         QTest::newRow("each key's signal")
-                << "1 0 2 0 4 0 8 0" << landscape << false << false << false
-                << QStringList { "button 0 @0", "page @0", "button 1 @0", "up @0",
-                                 "button 2 @0", "down @0", "button 3 @0", "menu @0" };
+            << "1 0 2 0 4 0 8 0" << landscape << false << false << false
+            << QStringList { "button 0 @0", "page @0", "button 1 @0", "up @0",
+                             "button 2 @0", "down @0", "button 3 @0", "menu @0" };
         QTest::newRow("portrait swaps the arrows")
-                << "2 0 4 0" << portrait << false << false << false
-                << QStringList { "button 1 @0", "down @0", "button 2 @0", "up @0" };
+            << "2 0 4 0" << portrait << false << false << false
+            << QStringList { "button 1 @0", "down @0", "button 2 @0", "up @0" };
         QTest::newRow("inverted portrait swaps them too")
-                << "2 0" << invertedPortrait << false << false << false
-                << QStringList { "button 1 @0", "down @0" };
+            << "2 0" << invertedPortrait << false << false << false
+            << QStringList { "button 1 @0", "down @0" };
         QTest::newRow("arrow held repeats faster and faster")
-                << "2 +1600 0 +1000" << landscape << false << false << false
-                << QStringList { "button 1 @0", "up @0",    "up @800",  "up @1200",
-                                 "up @1400",    "up @1500", "up @1550", "up @1600" };
+            << "2 +1600 0 +1000" << landscape << false << false << false
+            << QStringList { "button 1 @0", "up @0",    "up @800",  "up @1200",
+                             "up @1400",    "up @1500", "up @1550", "up @1600" };
         QTest::newRow("page and menu keys do not repeat")
-                << "1 +3000 0 8 +3000 0" << landscape << false << false << false
-                << QStringList { "button 0 @0", "page @0", "button 3 @3000", "menu @3000" };
+            << "1 +3000 0 8 +3000 0" << landscape << false << false << false
+            << QStringList { "button 0 @0", "page @0", "button 3 @3000", "menu @3000" };
         QTest::newRow("lighting key acts on release")
-                << "16 +1999 0" << landscape << false << false << false
-                << QStringList { "button 4 @0", "lighting @1999" };
+            << "16 +1999 0" << landscape << false << false << false
+            << QStringList { "button 4 @0", "lighting @1999" };
         QTest::newRow("lighting key held shows the screensaver")
-                << "16 +2000 0 +100" << landscape << false << false << false
-                << QStringList { "button 4 @0", "splash on @2000", "exit @2000" };
+            << "16 +2000 0 +100" << landscape << false << false << false
+            << QStringList { "button 4 @0", "splash on @2000", "exit @2000" };
         QTest::newRow("arrows together lock after 200 ms")
-                << "6 +199 +1 0" << landscape << false << false << false
-                << QStringList { "lock true @200" };
+            << "6 +199 +1 0" << landscape << false << false << false
+            << QStringList { "lock true @200" };
         QTest::newRow("a repeated chord report restarts the lock wait")
-                << "6 +150 6 +150 0" << landscape << false << false << false
-                << QStringList {};
+            << "6 +150 6 +150 0" << landscape << false << false << false << QStringList {};
         QTest::newRow("arrows held 10 s also reset the keypad")
-                << "6 +10000 0" << landscape << false << false << false
-                << QStringList { "lock true @200", "reset @10000" };
+            << "6 +10000 0" << landscape << false << false << false
+            << QStringList { "lock true @200", "reset @10000" };
         QTest::newRow("three keys never lock but reset")
-                << "7 +10000 0" << landscape << false << false << false
-                << QStringList { "reset @10000" };
+            << "7 +10000 0" << landscape << false << false << false
+            << QStringList { "reset @10000" };
         QTest::newRow("hold time counts from the first chord report")
-                << "6 +5000 7 +5000 0" << landscape << false << false << false
-                << QStringList { "lock true @200", "reset @10000" };
+            << "6 +5000 7 +5000 0" << landscape << false << false << false
+            << QStringList { "lock true @200", "reset @10000" };
         QTest::newRow("falling back from a fresh chord reports the key")
-                << "0 6 2" << landscape << false << false << false
-                << QStringList { "button 1 @0", "up @0" };
+            << "0 6 2" << landscape << false << false << false
+            << QStringList { "button 1 @0", "up @0" };
         QTest::newRow("falling back after a press reports nothing")
-                << "0 2 6 2" << landscape << false << false << false
-                << QStringList { "button 1 @0", "up @0" };
+            << "0 2 6 2" << landscape << false << false << false
+            << QStringList { "button 1 @0", "up @0" };
         QTest::newRow("moving to another key reports nothing")
-                << "2 4 0" << landscape << false << false << false
-                << QStringList { "button 1 @0", "up @0" };
+            << "2 4 0" << landscape << false << false << false
+            << QStringList { "button 1 @0", "up @0" };
         QTest::newRow("lighting key into a chord is cancelled")
-                << "16 18 0" << landscape << false << false << false
-                << QStringList { "button 4 @0" };
+            << "16 18 0" << landscape << false << false << false << QStringList { "button 4 @0" };
         QTest::newRow("bits above the keys are ignored")
-                << "32 258 0" << landscape << false << false << false
-                << QStringList { "button 1 @0", "up @0" };
+            << "32 258 0" << landscape << false << false << false
+            << QStringList { "button 1 @0", "up @0" };
         QTest::newRow("unreadable report releases the keys")
-                << "16 x" << landscape << false << false << false
-                << QStringList { "button 4 @0", "lighting @0" };
+            << "16 x" << landscape << false << false << false
+            << QStringList { "button 4 @0", "lighting @0" };
         QTest::newRow("locked: presses reported, nothing else")
-                << "2 +1000 0 16 +2100 0 1 0" << landscape << true << false << false
-                << QStringList { "button 1 @0", "button 4 @1000", "button 0 @3100" };
-        QTest::newRow("locked: the chord unlocks")
-                << "6 +200 0" << landscape << true << false << false
-                << QStringList { "lock false @200" };
+            << "2 +1000 0 16 +2100 0 1 0" << landscape << true << false << false
+            << QStringList { "button 1 @0", "button 4 @1000", "button 0 @3100" };
+        QTest::newRow("locked: the chord unlocks") << "6 +200 0" << landscape << true << false
+                                                   << false << QStringList { "lock false @200" };
         QTest::newRow("screensaver: a press only wakes the display")
-                << "2 0 2 0" << landscape << false << true << false
-                << QStringList { "button 1 @0", "splash off @0", "button 1 @0", "up @0" };
+            << "2 0 2 0" << landscape << false << true << false
+            << QStringList { "button 1 @0", "splash off @0", "button 1 @0", "up @0" };
         QTest::newRow("test mode lights the keypad")
-                << "1 0 2 0 16 0" << landscape << false << false << true
-                << QStringList { "button 0 @0", "keylight 5 R @0", "button 1 @0",
-                                 "keylight 5 G @0", "button 4 @0", "keylight 5 F @0" };
+            << "1 0 2 0 16 0" << landscape << false << false << true
+            << QStringList { "button 0 @0",     "keylight 5 R @0", "button 1 @0",
+                             "keylight 5 G @0", "button 4 @0",     "keylight 5 F @0" };
         QTest::newRow("test mode: a held key leaves")
-                << "1 +800 0" << landscape << false << false << true
-                << QStringList { "button 0 @0", "keylight 5 R @0", "exit @800" };
+            << "1 +800 0" << landscape << false << false << true
+            << QStringList { "button 0 @0", "keylight 5 R @0", "exit @800" };
     }
     void keypad()
     {
@@ -201,14 +199,14 @@ private slots:
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("press held past 50 ms")
-                << "F +49 +1 R +50" << false << QStringList { "button 0 @50", "page @50" };
+            << "F +49 +1 R +50" << false << QStringList { "button 0 @50", "page @50" };
         QTest::newRow("press and release within 50 ms") << "F +20 R +30" << false << QStringList {};
         QTest::newRow("bounces do not move the window")
-                << "F +30 R +10 F +10" << false << QStringList { "button 0 @50", "page @50" };
+            << "F +30 R +10 F +10" << false << QStringList { "button 0 @50", "page @50" };
         QTest::newRow("held key does not repeat")
-                << "F +5000 R +50" << false << QStringList { "button 0 @50", "page @50" };
+            << "F +5000 R +50" << false << QStringList { "button 0 @50", "page @50" };
         QTest::newRow("locked keypad: the GPIO key still works")
-                << "F +50" << true << QStringList { "button 0 @50", "page @50" };
+            << "F +50" << true << QStringList { "button 0 @50", "page @50" };
     }
     void gpioKey()
     {
@@ -238,8 +236,10 @@ private slots:
         QCOMPARE(line.flags,
                  quint64(GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_BIAS_PULL_UP
                          | GPIO_V2_LINE_FLAG_EDGE_RISING | GPIO_V2_LINE_FLAG_EDGE_FALLING));
-        QCOMPARE(log.messages(), QStringList { QStringLiteral("ButtonReader initialized on line %1")
-                                                       .arg(Variant::cKeyGpioLine) });
+        QCOMPARE(
+            log.messages(),
+            QStringList {
+                QStringLiteral("ButtonReader initialized on line %1").arg(Variant::cKeyGpioLine) });
         m_reader.reset();
         QVERIFY(!m_chip->line(Variant::cKeyGpioLine).requested);
     }
@@ -254,10 +254,10 @@ private slots:
                                     "unable to open GPIO chip /nonexistent/gpiochip0: No such file "
                                     "or directory";
         QTest::newRow("line refused")
-                << QByteArray() << EBUSY
-                << QStringLiteral("Failed to request GPIO line %1 , error: unable to request lines "
-                                  "from /dev/fake-gpiochip: Device or resource busy")
-                           .arg(Variant::cKeyGpioLine);
+            << QByteArray() << EBUSY
+            << QStringLiteral("Failed to request GPIO line %1 , error: unable to request lines "
+                              "from /dev/fake-gpiochip: Device or resource busy")
+                   .arg(Variant::cKeyGpioLine);
     }
     void gpioFailuresLeaveTheKeypad()
     {
@@ -284,8 +284,9 @@ private slots:
         m_chip->failRead = EIO;
         edge(false);
         m_timers->advance(100);
-        QCOMPARE(log.messages(), QStringList { "Failed to read GPIO event: unable to read edge "
-                                               "events: Input/output error" });
+        QCOMPARE(log.messages(),
+                 QStringList { "Failed to read GPIO event: unable to read edge "
+                               "events: Input/output error" });
         QCOMPARE(m_timeline, QStringList {});
 
         edge(false);

@@ -12,7 +12,7 @@
 namespace {
 
 const quint64 kKeyFlags = GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_BIAS_PULL_UP
-        | GPIO_V2_LINE_FLAG_EDGE_RISING | GPIO_V2_LINE_FLAG_EDGE_FALLING;
+    | GPIO_V2_LINE_FLAG_EDGE_RISING | GPIO_V2_LINE_FLAG_EDGE_FALLING;
 
 } // namespace
 
@@ -56,27 +56,26 @@ private slots:
         QTest::addColumn<quint64>("flags");
         QTest::addColumn<bool>("value");
         QTest::newRow("key: input, pull-up, both edges")
-                << gpio::line_settings()
-                           .set_direction(gpio::line::direction::INPUT)
-                           .set_bias(gpio::line::bias::PULL_UP)
-                           .set_edge_detection(gpio::line::edge::BOTH)
-                << kKeyFlags << false;
+            << gpio::line_settings()
+                   .set_direction(gpio::line::direction::INPUT)
+                   .set_bias(gpio::line::bias::PULL_UP)
+                   .set_edge_detection(gpio::line::edge::BOTH)
+            << kKeyFlags << false;
         QTest::newRow("falling edge, pull-down")
-                << gpio::line_settings()
-                           .set_direction(gpio::line::direction::INPUT)
-                           .set_bias(gpio::line::bias::PULL_DOWN)
-                           .set_edge_detection(gpio::line::edge::FALLING)
-                << quint64(GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_BIAS_PULL_DOWN
-                           | GPIO_V2_LINE_FLAG_EDGE_FALLING)
-                << false;
+            << gpio::line_settings()
+                   .set_direction(gpio::line::direction::INPUT)
+                   .set_bias(gpio::line::bias::PULL_DOWN)
+                   .set_edge_detection(gpio::line::edge::FALLING)
+            << quint64(GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_BIAS_PULL_DOWN
+                       | GPIO_V2_LINE_FLAG_EDGE_FALLING)
+            << false;
         QTest::newRow("output, inactive")
-                << gpio::line_settings().set_direction(gpio::line::direction::OUTPUT)
-                << quint64(GPIO_V2_LINE_FLAG_OUTPUT) << false;
-        QTest::newRow("output, active")
-                << gpio::line_settings()
-                           .set_direction(gpio::line::direction::OUTPUT)
-                           .set_output_value(gpio::line::value::ACTIVE)
-                << quint64(GPIO_V2_LINE_FLAG_OUTPUT) << true;
+            << gpio::line_settings().set_direction(gpio::line::direction::OUTPUT)
+            << quint64(GPIO_V2_LINE_FLAG_OUTPUT) << false;
+        QTest::newRow("output, active") << gpio::line_settings()
+                                               .set_direction(gpio::line::direction::OUTPUT)
+                                               .set_output_value(gpio::line::value::ACTIVE)
+                                        << quint64(GPIO_V2_LINE_FLAG_OUTPUT) << true;
     }
     void settingsReachTheKernel()
     {
@@ -85,8 +84,10 @@ private slots:
         QFETCH(bool, value);
         FakeGpioChip fake;
         gpio::chip chip(fake.path().toStdString());
-        gpio::line_request request =
-                chip.prepare_request().set_consumer("probe").add_line_settings(3, settings).do_request();
+        gpio::line_request request = chip.prepare_request()
+                                         .set_consumer("probe")
+                                         .add_line_settings(3, settings)
+                                         .do_request();
 
         QVERIFY(fake.line(3).requested);
         QCOMPARE(fake.line(3).consumer, QByteArray("probe"));
@@ -102,17 +103,17 @@ private slots:
         FakeGpioChip fake;
         gpio::chip chip(fake.path().toStdString());
         const auto input = gpio::line_settings()
-                                   .set_direction(gpio::line::direction::INPUT)
-                                   .set_bias(gpio::line::bias::PULL_UP)
-                                   .set_edge_detection(gpio::line::edge::BOTH);
+                               .set_direction(gpio::line::direction::INPUT)
+                               .set_bias(gpio::line::bias::PULL_UP)
+                               .set_edge_detection(gpio::line::edge::BOTH);
         const auto output = gpio::line_settings()
-                                    .set_direction(gpio::line::direction::OUTPUT)
-                                    .set_output_value(gpio::line::value::ACTIVE);
+                                .set_direction(gpio::line::direction::OUTPUT)
+                                .set_output_value(gpio::line::value::ACTIVE);
         gpio::line_request request = chip.prepare_request()
-                                             .add_line_settings(2, input)
-                                             .add_line_settings(5, output)
-                                             .add_line_settings(9, output)
-                                             .do_request();
+                                         .add_line_settings(2, input)
+                                         .add_line_settings(5, output)
+                                         .add_line_settings(9, output)
+                                         .do_request();
         QCOMPARE(fake.line(2).flags, kKeyFlags);
         QCOMPARE(fake.line(5).flags, quint64(GPIO_V2_LINE_FLAG_OUTPUT));
         QCOMPARE(fake.line(9).flags, quint64(GPIO_V2_LINE_FLAG_OUTPUT));
@@ -123,19 +124,21 @@ private slots:
         QVERIFY(fake.line(5).value);
         QVERIFY(!fake.line(9).value);
         QCOMPARE(request.get_value(9), gpio::line::value::INACTIVE);
-        QVERIFY_THROWS_EXCEPTION(std::system_error, request.set_value(4, gpio::line::value::ACTIVE));
+        QVERIFY_THROWS_EXCEPTION(std::system_error,
+                                 request.set_value(4, gpio::line::value::ACTIVE));
     }
 
     void edgeEventsArriveInOrder()
     {
         FakeGpioChip fake;
         gpio::chip chip(fake.path().toStdString());
-        gpio::line_request request =
-                chip.prepare_request()
-                        .add_line_settings(22, gpio::line_settings()
-                                                       .set_direction(gpio::line::direction::INPUT)
-                                                       .set_edge_detection(gpio::line::edge::BOTH))
-                        .do_request();
+        gpio::line_request request
+            = chip.prepare_request()
+                  .add_line_settings(22,
+                                     gpio::line_settings()
+                                         .set_direction(gpio::line::direction::INPUT)
+                                         .set_edge_detection(gpio::line::edge::BOTH))
+                  .do_request();
         fake.edge(22, false);
         fake.edge(22, true);
         fake.edge(22, false);
@@ -203,7 +206,7 @@ private slots:
         QCOMPARE(log.entries().at(0).message,
                  QStringLiteral("Failed to write GPIO value: unable to set the value of line %1: "
                                 "Input/output error")
-                         .arg(line));
+                     .arg(line));
         QVERIFY(!fake.line(line).value);
         writer.setHigh();
         QVERIFY(fake.line(line).value);

@@ -113,7 +113,7 @@ private slots:
         QVERIFY(m_log->contains(QtInfoMsg, "Button lighting set to level 5 , colour  R"));
         QVERIFY(m_log->contains(QtInfoMsg, "Button lighting set to level 0 , colour  W"));
         QVERIFY(m_link->getLogText().endsWith(
-                "[TX] K5\nKR\n[TX] K0\nKF\n[TX] S4\n[TX] RKBD\n[TX] RPIC"));
+            "[TX] K5\nKR\n[TX] K0\nKF\n[TX] S4\n[TX] RKBD\n[TX] RPIC"));
     }
 
     void keyReportsAndSensitivity()
@@ -188,7 +188,8 @@ private slots:
         QCOMPARE(boot.count(), 1);
         QCOMPARE(boot.at(0).at(0).toString(), QStringLiteral("2.01\r"));
         QVERIFY(m_log->contains(QtWarningMsg, "PIC Error - I2C crash"));
-        QVERIFY(m_link->getLogText().endsWith("[RX] MV1.05\n[RX] BV2.01\n[RX] OFFSET 1 2\n[RX] BC"));
+        QVERIFY(
+            m_link->getLogText().endsWith("[RX] MV1.05\n[RX] BV2.01\n[RX] OFFSET 1 2\n[RX] BC"));
     }
 
     void replyAcrossTwoReads()
@@ -216,7 +217,7 @@ private slots:
         QTRY_VERIFY(m_link->getLogText().endsWith("9"));
         m_peer->send(QByteArray(100, '9'));
         QTRY_VERIFY(m_log->contains(
-                QtWarningMsg, "PICCommunication:: Dropped an unterminated reply of 302 characters"));
+            QtWarningMsg, "PICCommunication:: Dropped an unterminated reply of 302 characters"));
         m_peer->send("\r\nMV1.05\r\n");
         QTRY_COMPARE(main.count(), 1);
         QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
@@ -238,11 +239,12 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("message");
         QTest::newRow("0") << QByteArray("RC0\r\n") << int(QtInfoMsg) << "PIC power up - Normal";
-        QTest::newRow("1") << QByteArray("RC1\r\n") << int(QtCriticalMsg) << "PIC power up - Brownout";
+        QTest::newRow("1") << QByteArray("RC1\r\n") << int(QtCriticalMsg)
+                           << "PIC power up - Brownout";
         QTest::newRow("4") << QByteArray("RC4\r\n") << int(QtCriticalMsg)
                            << "PIC power up - Internal Watchdog";
-        QTest::newRow("6 after start-up") << QByteArray("RC6\r\n") << int(QtInfoMsg)
-                                          << "PIC power up - Reset/Update";
+        QTest::newRow("6 after start-up")
+            << QByteArray("RC6\r\n") << int(QtInfoMsg) << "PIC power up - Reset/Update";
         QTest::newRow("7") << QByteArray("RC7\r\n") << int(QtCriticalMsg) << "PIC power up - MCLR";
         QTest::newRow("9") << QByteArray("RC9\r\n") << int(QtCriticalMsg)
                            << "PIC power up - Config mismatch";
@@ -253,11 +255,11 @@ private slots:
         QTest::newRow("16") << QByteArray("RC16\r\n") << int(QtWarningMsg) << "PIC power up - None";
         QTest::newRow("padded") << QByteArray("RC 9 \r\n") << int(QtCriticalMsg)
                                 << "PIC power up - Config mismatch";
-        QTest::newRow("not a number") << QByteArray("RCx\r\n") << int(QtInfoMsg)
-                                      << "PIC power up - Normal";
+        QTest::newRow("not a number")
+            << QByteArray("RCx\r\n") << int(QtInfoMsg) << "PIC power up - Normal";
         QTest::newRow("empty") << QByteArray("RC\r\n") << int(QtInfoMsg) << "PIC power up - Normal";
-        QTest::newRow("beyond 32 bits") << QByteArray("RC4294967297\r\n") << int(QtInfoMsg)
-                                        << "PIC power up - Normal";
+        QTest::newRow("beyond 32 bits")
+            << QByteArray("RC4294967297\r\n") << int(QtInfoMsg) << "PIC power up - Normal";
         QTest::newRow("unknown cause") << QByteArray("RC2\r\n") << -1 << QString();
     }
     void resetCauses()

@@ -27,7 +27,10 @@ PICTiming fastTiming(int readMs)
 }
 
 // What the display sends after the firmware check, before its start-up commands.
-QByteArray uploadOf(const QByteArray &lines) { return "\nBOOT\n\r" + lines; }
+QByteArray uploadOf(const QByteArray &lines)
+{
+    return "\nBOOT\n\r" + lines;
+}
 
 } // namespace
 
@@ -59,23 +62,23 @@ private slots:
         QTest::addColumn<bool>("upload");
         QTest::addColumn<QStringList>("infos");
         QTest::newRow("same version")
-                << QByteArray("MV1.05\r\n") << false
-                << QStringList { "Hex File found - versions match - no update needed",
-                                 "PMMC version -  \"1.05\"" };
+            << QByteArray("MV1.05\r\n") << false
+            << QStringList { "Hex File found - versions match - no update needed",
+                             "PMMC version -  \"1.05\"" };
         QTest::newRow("microcontroller newer")
-                << QByteArray("MV1.10\r\n") << true
-                << QStringList { "Hex File found - versions mismatch - attempting update",
-                                 "Update version -  \"1.10\"  to  \"1.05\"", "PIC updated" };
+            << QByteArray("MV1.10\r\n") << true
+            << QStringList { "Hex File found - versions mismatch - attempting update",
+                             "Update version -  \"1.10\"  to  \"1.05\"", "PIC updated" };
         QTest::newRow("microcontroller older")
-                << QByteArray("MV1.02\r\n") << false
-                << QStringList { "Hex File found - versions outdated - no update needed" };
+            << QByteArray("MV1.02\r\n") << false
+            << QStringList { "Hex File found - versions outdated - no update needed" };
         QTest::newRow("version in another form counts as 0")
-                << QByteArray("MV10.5\r\n") << false
-                << QStringList { "Hex File found - versions outdated - no update needed" };
+            << QByteArray("MV10.5\r\n") << false
+            << QStringList { "Hex File found - versions outdated - no update needed" };
         QTest::newRow("answer among other replies")
-                << QByteArray("RC0\r\nBV2.01\r\nMV1.05\r\n") << false
-                << QStringList { "Hex File found - versions match - no update needed",
-                                 "PMMC version -  \"1.05\"" };
+            << QByteArray("RC0\r\nBV2.01\r\nMV1.05\r\n") << false
+            << QStringList { "Hex File found - versions match - no update needed",
+                             "PMMC version -  \"1.05\"" };
     }
     void versionDecision()
     {
@@ -105,24 +108,27 @@ private slots:
         start(kSilentReadMs);
         QCOMPARE(m_peer->received(),
                  "\nS3\n\n" + QByteArray("V\n").repeated(5) + uploadOf("") + "V\nO\nR\n");
-        QVERIFY(m_log->contains(QtWarningMsg, "Hex File found - PIC not responding - attempting update"));
+        QVERIFY(m_log->contains(QtWarningMsg,
+                                "Hex File found - PIC not responding - attempting update"));
         QVERIFY(m_log->contains(QtInfoMsg, "Loading version -  \"1.05\""));
         QVERIFY(m_log->contains(QtInfoMsg, "PIC updated"));
     }
 
     void fileIsSentLineByLine()
     {
-        m_home->write("main.hex",
-                      kHeader + ":020000040000FA\r\n\n; a note\n:10000000000102030405060708090A0B0C0D0E0F78\n"
-                                "\n:00000001FF\n");
+        m_home->write(
+            "main.hex",
+            kHeader
+                + ":020000040000FA\r\n\n; a note\n:10000000000102030405060708090A0B0C0D0E0F78\n"
+                  "\n:00000001FF\n");
         m_peer->answer("V", "MV1.10\r\n");
         acknowledgeRecords(1);
         start(kAnsweredReadMs);
         QCOMPARE(m_peer->received(),
                  "\nS3\n\nV\n"
-                         + uploadOf(":020000040000FA\r; a note\r"
-                                    ":10000000000102030405060708090A0B0C0D0E0F78\r:00000001FF\r")
-                         + "V\nO\nR\n");
+                     + uploadOf(":020000040000FA\r; a note\r"
+                                ":10000000000102030405060708090A0B0C0D0E0F78\r:00000001FF\r")
+                     + "V\nO\nR\n");
         QVERIFY(m_log->contains(QtInfoMsg, "PIC updated"));
         // Blank lines are not sent and do not count as lines.
         QVERIFY(m_link->getLogText().contains("[TX] :00000001FF\n[TX] V"));
@@ -207,8 +213,7 @@ private:
         m_peer->setResponder([peer, nth, hardRecord](const QByteArray &line) {
             if (!line.startsWith(':'))
                 return QByteArray();
-            const bool acknowledge =
-                    line != hardRecord || (nth > 0 && peer->count(line) >= nth);
+            const bool acknowledge = line != hardRecord || (nth > 0 && peer->count(line) >= nth);
             return acknowledge ? kAck : QByteArray("\x15");
         });
     }

@@ -7,7 +7,8 @@
 #include <utility>
 
 FakeGpioChip::FakeGpioChip(const QString &path, unsigned lineCount)
-    : m_path(path), m_lineCount(lineCount)
+    : m_path(path)
+    , m_lineCount(lineCount)
 {
     GpioKernel::install(this);
 }

@@ -15,8 +15,8 @@ constexpr const char *kDeviceVariable = "ZELVO_SERIAL_DEVICE";
 }
 
 FakeMicrocontroller::FakeMicrocontroller()
-    : m_previousDevice(qgetenv(kDeviceVariable)),
-      m_hadDevice(qEnvironmentVariableIsSet(kDeviceVariable))
+    : m_previousDevice(qgetenv(kDeviceVariable))
+    , m_hadDevice(qEnvironmentVariableIsSet(kDeviceVariable))
 {
     // Raw from the start: an echoing, line-editing terminal would answer for the peer.
     termios raw {};
@@ -60,7 +60,10 @@ void FakeMicrocontroller::setResponder(Responder responder)
     m_responder = std::move(responder);
 }
 
-void FakeMicrocontroller::send(const QByteArray &bytes) { write(bytes); }
+void FakeMicrocontroller::send(const QByteArray &bytes)
+{
+    write(bytes);
+}
 
 QByteArray FakeMicrocontroller::received() const
 {
@@ -143,8 +146,8 @@ void FakeMicrocontroller::write(const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(m_master, bytes.constData() + done,
-                                        static_cast<size_t>(bytes.size() - done));
+        const ssize_t written
+            = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (written < 0) {
             if (errno == EINTR)
                 continue;

@@ -3,7 +3,9 @@
 class FakeTimers::Timer final : public SingleShotTimer
 {
 public:
-    Timer(FakeTimers *clock, QObject *parent) : SingleShotTimer(parent), m_clock(clock)
+    Timer(FakeTimers *clock, QObject *parent)
+        : SingleShotTimer(parent)
+        , m_clock(clock)
     {
         m_clock->m_timers << this;
     }
@@ -34,7 +36,10 @@ public:
     quint64 m_order = 0;
 };
 
-FakeTimers::FakeTimers() { SingleShotTimerFactory::install(this); }
+FakeTimers::FakeTimers()
+{
+    SingleShotTimerFactory::install(this);
+}
 
 FakeTimers::~FakeTimers()
 {
@@ -45,7 +50,10 @@ FakeTimers::~FakeTimers()
     }
 }
 
-SingleShotTimer *FakeTimers::create(QObject *parent) { return new Timer(this, parent); }
+SingleShotTimer *FakeTimers::create(QObject *parent)
+{
+    return new Timer(this, parent);
+}
 
 void FakeTimers::advance(qint64 ms)
 {

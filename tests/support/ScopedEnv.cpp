@@ -3,7 +3,9 @@
 #include <QtGlobal>
 
 ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)
-    : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    : m_name(name)
+    , m_previous(qgetenv(name))
+    , m_wasSet(qEnvironmentVariableIsSet(name))
 {
     qputenv(name, value);
 }
