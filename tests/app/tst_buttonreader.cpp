@@ -237,7 +237,7 @@ private slots:
                  quint64(GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_BIAS_PULL_UP
                          | GPIO_V2_LINE_FLAG_EDGE_RISING | GPIO_V2_LINE_FLAG_EDGE_FALLING));
         QCOMPARE(
-            log.messages(),
+            log.texts(),
             QStringList {
                 QStringLiteral("ButtonReader initialized on line %1").arg(Variant::cKeyGpioLine) });
         m_reader.reset();
@@ -284,7 +284,7 @@ private slots:
         m_chip->failRead = EIO;
         edge(false);
         m_timers->advance(100);
-        QCOMPARE(log.messages(),
+        QCOMPARE(log.texts(),
                  QStringList { "Failed to read GPIO event: unable to read edge "
                                "events: Input/output error" });
         QCOMPARE(m_timeline, QStringList {});

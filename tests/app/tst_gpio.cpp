@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(fake.line(line).consumer, QByteArray("GPIOWriter"));
         QCOMPARE(fake.line(line).flags, quint64(GPIO_V2_LINE_FLAG_OUTPUT));
         QVERIFY(!fake.line(line).value);
-        QCOMPARE(log.messages(),
+        QCOMPARE(log.texts(),
                  QStringList { QStringLiteral("GPIOWriter initialized on line %1").arg(line) });
 
         writer.setHigh();
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(!fake.line(line).value);
         writer.setValue(true);
         QVERIFY(fake.line(line).value);
-        QCOMPARE(log.messages().size(), 1);
+        QCOMPARE(log.texts().size(), 1);
     }
 
     void writerLineFromTheEnvironment()

@@ -49,7 +49,7 @@ private slots:
     {
         start();
         QTRY_COMPARE(m_peer->received(), kStartup);
-        QVERIFY(m_log->contains(QtInfoMsg, "No Hex file present - skip PIC update"));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("No Hex file present - skip PIC update"));
         QCOMPARE(m_link->getLogText(), QStringLiteral("[TX] S3\n[TX] \n[TX] V\n[TX] O\n[TX] R"));
 
         m_link.reset();
@@ -75,8 +75,8 @@ private slots:
         startQuietly();
         m_link->sendScreenLighting(static_cast<unsigned char>(percent), QStringLiteral("Menu"));
         QTRY_COMPARE(m_peer->received(), command);
-        QVERIFY(m_log->contains(QtInfoMsg,
-                                QStringLiteral("Lighting set to %1 % by \"Menu\"").arg(percent)));
+        QVERIFY(m_log->texts(QtInfoMsg).contains(
+            QStringLiteral("Lighting set to %1 % by \"Menu\"").arg(percent)));
     }
 
     void powerSaveDimsToTheLowestLevel()
@@ -87,9 +87,9 @@ private slots:
         m_link->sendScreenLighting(50, QStringLiteral("Button"));
         m_link->handlePowerSave(false);
         QTRY_COMPARE(m_peer->received(), QByteArray("L0342\nL0001\nL0001\nL0155\n"));
-        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 0 % by \"Power Save Mode\""));
-        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 0 % by \"Button\""));
-        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 50 % by \"Power Save Mode\""));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("Lighting set to 0 % by \"Power Save Mode\""));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("Lighting set to 0 % by \"Button\""));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("Lighting set to 50 % by \"Power Save Mode\""));
 
         // A dark screen stays as it is.
         m_link->sendScreenLighting(0, QStringLiteral("Menu"));
@@ -110,8 +110,8 @@ private slots:
         m_link->KeyboardReset();
         m_link->PICReset();
         QTRY_COMPARE(m_peer->received(), QByteArray("K5\nKR\nK0\nKF\nS4\nRKBD\nRPIC\n"));
-        QVERIFY(m_log->contains(QtInfoMsg, "Button lighting set to level 5 , colour  R"));
-        QVERIFY(m_log->contains(QtInfoMsg, "Button lighting set to level 0 , colour  W"));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("Button lighting set to level 5 , colour  R"));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("Button lighting set to level 0 , colour  W"));
         QVERIFY(m_link->getLogText().endsWith(
             "[TX] K5\nKR\n[TX] K0\nKF\n[TX] S4\n[TX] RKBD\n[TX] RPIC"));
     }
@@ -148,20 +148,20 @@ private slots:
 
         m_peer->send("OK\r\n");
         QTRY_COMPARE(m_peer->received(), QByteArray("L0155\nK5\nKG\nS4\nV\nO\n"));
-        QVERIFY(m_log->contains(QtInfoMsg, "Lighting set to 50 % by \"PIC restart\""));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("Lighting set to 50 % by \"PIC restart\""));
     }
 
     void heartbeatWatchdog()
     {
         start();
         m_timers->advance(4999);
-        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 0);
+        QCOMPARE(m_log->texts(QtWarningMsg).count("PIC heart beat not recieved in 5 seconds"), 0);
         m_timers->advance(1);
-        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 1);
+        QCOMPARE(m_log->texts(QtWarningMsg).count("PIC heart beat not recieved in 5 seconds"), 1);
 
         m_peer->send("HB\r\n");
         QTRY_COMPARE(m_peer->received(), kStartup + "WD\n");
-        QCOMPARE(m_log->count(QtInfoMsg, "Recieved PIC heartbeat"), 1);
+        QCOMPARE(m_log->texts(QtInfoMsg).count("Recieved PIC heartbeat"), 1);
 
         // Heartbeats in time: answered, nothing logged.
         for (int beat = 0; beat < 3; ++beat) {
@@ -170,10 +170,10 @@ private slots:
             QTRY_COMPARE(m_peer->count("WD"), beat + 2);
         }
         m_timers->advance(4999);
-        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 1);
-        QCOMPARE(m_log->count(QtInfoMsg, "Recieved PIC heartbeat"), 1);
+        QCOMPARE(m_log->texts(QtWarningMsg).count("PIC heart beat not recieved in 5 seconds"), 1);
+        QCOMPARE(m_log->texts(QtInfoMsg).count("Recieved PIC heartbeat"), 1);
         m_timers->advance(1);
-        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 2);
+        QCOMPARE(m_log->texts(QtWarningMsg).count("PIC heart beat not recieved in 5 seconds"), 2);
     }
 
     void versionsAndOffset()
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
         QCOMPARE(boot.count(), 1);
         QCOMPARE(boot.at(0).at(0).toString(), QStringLiteral("2.01\r"));
-        QVERIFY(m_log->contains(QtWarningMsg, "PIC Error - I2C crash"));
+        QVERIFY(m_log->texts(QtWarningMsg).contains("PIC Error - I2C crash"));
         QVERIFY(
             m_link->getLogText().endsWith("[RX] MV1.05\n[RX] BV2.01\n[RX] OFFSET 1 2\n[RX] BC"));
     }
@@ -216,8 +216,9 @@ private slots:
         m_peer->send("MV" + QByteArray(200, '9'));
         QTRY_VERIFY(m_link->getLogText().endsWith("9"));
         m_peer->send(QByteArray(100, '9'));
-        QTRY_VERIFY(m_log->contains(
-            QtWarningMsg, "PICCommunication:: Dropped an unterminated reply of 302 characters"));
+        QTRY_VERIFY(
+            m_log->texts(QtWarningMsg)
+                .contains("PICCommunication:: Dropped an unterminated reply of 302 characters"));
         m_peer->send("\r\nMV1.05\r\n");
         QTRY_COMPARE(main.count(), 1);
         QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
@@ -269,27 +270,27 @@ private slots:
         QFETCH(QString, message);
         startQuietly();
         m_peer->send(reply + "RC\xff\r\n"); // the second, unreadable, logs Normal: a marker
-        QTRY_VERIFY(m_log->messages().contains("PIC power up - Normal"));
-        QStringList causes = m_log->messages().filter("PIC power up");
+        QTRY_VERIFY(m_log->texts().contains("PIC power up - Normal"));
+        QStringList causes = m_log->texts().filter("PIC power up");
         causes.removeLast();
         if (level < 0) {
             QCOMPARE(causes, QStringList {});
             return;
         }
         QCOMPARE(causes, QStringList { message });
-        QVERIFY(m_log->contains(QtMsgType(level), message));
+        QVERIFY(m_log->texts(QtMsgType(level)).contains(message));
     }
 
     void announcedResets()
     {
         startQuietly();
         m_peer->send("RC6\r\n");
-        QTRY_VERIFY(m_log->contains(QtInfoMsg, "PIC power up - Reset/Update"));
+        QTRY_VERIFY(m_log->texts(QtInfoMsg).contains("PIC power up - Reset/Update"));
         m_peer->send("RC6\r\n");
-        QTRY_VERIFY(m_log->contains(QtWarningMsg, "PIC power up - Watchdog Timeout"));
+        QTRY_VERIFY(m_log->texts(QtWarningMsg).contains("PIC power up - Watchdog Timeout"));
         m_link->PICReset();
         m_peer->send("RC6\r\n");
-        QTRY_COMPARE(m_log->count(QtInfoMsg, "PIC power up - Reset/Update"), 2);
+        QTRY_COMPARE(m_log->texts(QtInfoMsg).count("PIC power up - Reset/Update"), 2);
     }
 
     void serialLogKeepsTheLastFifty()
@@ -307,15 +308,15 @@ private slots:
     {
         const ScopedEnv device("ZELVO_SERIAL_DEVICE", "/nonexistent/ttyLP0");
         start();
-        QCOMPARE(m_log->count(QtWarningMsg,
-                              "Error opening port: \"No such file or directory\" "
-                              "\"/nonexistent/ttyLP0\""),
+        QCOMPARE(m_log->texts(QtWarningMsg)
+                     .count("Error opening port: \"No such file or directory\" "
+                            "\"/nonexistent/ttyLP0\""),
                  1);
         m_link->sendScreenLighting(50, QStringLiteral("Menu"));
         m_link->handleBootload();
         QCOMPARE(m_link->getLogText(), QString());
         m_timers->advance(5000);
-        QCOMPARE(m_log->count(QtWarningMsg, "PIC heart beat not recieved in 5 seconds"), 1);
+        QCOMPARE(m_log->texts(QtWarningMsg).count("PIC heart beat not recieved in 5 seconds"), 1);
         QCOMPARE(m_peer->received(), QByteArray());
     }
 

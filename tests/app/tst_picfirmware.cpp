@@ -108,10 +108,10 @@ private slots:
         start(kSilentReadMs);
         QCOMPARE(m_peer->received(),
                  "\nS3\n\n" + QByteArray("V\n").repeated(5) + uploadOf("") + "V\nO\nR\n");
-        QVERIFY(m_log->contains(QtWarningMsg,
-                                "Hex File found - PIC not responding - attempting update"));
-        QVERIFY(m_log->contains(QtInfoMsg, "Loading version -  \"1.05\""));
-        QVERIFY(m_log->contains(QtInfoMsg, "PIC updated"));
+        QVERIFY(m_log->texts(QtWarningMsg)
+                    .contains("Hex File found - PIC not responding - attempting update"));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("Loading version -  \"1.05\""));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("PIC updated"));
     }
 
     void fileIsSentLineByLine()
@@ -129,7 +129,7 @@ private slots:
                      + uploadOf(":020000040000FA\r; a note\r"
                                 ":10000000000102030405060708090A0B0C0D0E0F78\r:00000001FF\r")
                      + "V\nO\nR\n");
-        QVERIFY(m_log->contains(QtInfoMsg, "PIC updated"));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("PIC updated"));
         // Blank lines are not sent and do not count as lines.
         QVERIFY(m_link->getLogText().contains("[TX] :00000001FF\n[TX] V"));
     }
@@ -156,9 +156,9 @@ private slots:
 
         QCOMPARE(m_peer->count(":020000040000FA"), sends);
         QCOMPARE(m_peer->count(":00000001FF"), finished ? 1 : 0);
-        QCOMPARE(m_log->contains(QtInfoMsg, "PIC updated"), finished);
-        QCOMPARE(m_log->contains(QtWarningMsg,
-                                 "Checksum failed or PIC not responding - skip PIC update"),
+        QCOMPARE(m_log->texts(QtInfoMsg).contains("PIC updated"), finished);
+        QCOMPARE(m_log->texts(QtWarningMsg)
+                     .contains("Checksum failed or PIC not responding - skip PIC update"),
                  !finished);
         // The link works on either way.
         QTRY_VERIFY(m_peer->received().endsWith("V\nO\nR\n"));
@@ -169,12 +169,12 @@ private slots:
         m_peer->answer("V", "MV1.10\r\n");
         start(kAnsweredReadMs);
         QCOMPARE(m_peer->received(), QByteArray("\nS3\n\nV\nO\nR\n"));
-        QVERIFY(m_log->contains(QtInfoMsg, "No Hex file present - skip PIC update"));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("No Hex file present - skip PIC update"));
 
         m_peer->clearReceived();
         m_link->handleBootload();
         QTRY_COMPARE(m_peer->received(), QByteArray("\n"));
-        QCOMPARE(m_log->count(QtInfoMsg, "No Hex file present - skip PIC update"), 2);
+        QCOMPARE(m_log->texts(QtInfoMsg).count("No Hex file present - skip PIC update"), 2);
     }
 
     // The web interface's upload runs while replies are being read: they stay in the
@@ -186,15 +186,15 @@ private slots:
         acknowledgeRecords(1);
         start(kAnsweredReadMs);
         m_peer->send("RC6\r\n");
-        QTRY_VERIFY(m_log->contains(QtInfoMsg, "PIC power up - Reset/Update"));
+        QTRY_VERIFY(m_log->texts(QtInfoMsg).contains("PIC power up - Reset/Update"));
         m_peer->clearReceived();
 
         m_link->handleBootload();
         QCOMPARE(m_peer->received(), uploadOf(":00000001FF\r"));
-        QVERIFY(m_log->contains(QtInfoMsg, "PIC updated"));
+        QVERIFY(m_log->texts(QtInfoMsg).contains("PIC updated"));
         m_peer->send("RC6\r\n");
-        QTRY_COMPARE(m_log->count(QtInfoMsg, "PIC power up - Reset/Update"), 2);
-        QCOMPARE(m_log->count(QtWarningMsg, "PIC power up - Watchdog Timeout"), 0);
+        QTRY_COMPARE(m_log->texts(QtInfoMsg).count("PIC power up - Reset/Update"), 2);
+        QCOMPARE(m_log->texts(QtWarningMsg).count("PIC power up - Watchdog Timeout"), 0);
     }
 
 private:
