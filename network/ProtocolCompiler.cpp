@@ -16,8 +16,8 @@ ProtocolCompiler::ProtocolCompiler(DataStore *store, Statistics *statistics)
 
 quint32 ProtocolCompiler::timeOfDay()
 {
-    const QTime time = QDateTime::fromMSecsSinceEpoch(Clock::current().wallMs()).time();
-    return time.isValid() ? quint32(time.msecsSinceStartOfDay()) : 0;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::current().wallMs());
+    return now.isValid() ? quint32(now.time().msecsSinceStartOfDay()) : 0;
 }
 
 int ProtocolCompiler::BuildHeader(unsigned char protocolClass, unsigned char *out,

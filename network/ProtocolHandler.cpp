@@ -102,8 +102,8 @@ void ProtocolHandler::HandleMessage(QByteArray &datagram, unsigned int, unsigned
             ++g_KVPMessages_Rxd;
         }
         const int frameLength = qMin(int(header.payloadLength & 0xFF), arrived);
-        m_fastnet->HandleMessage(payload, uchar(frameLength), eSenderId(header.senderId),
-                                 header.senderInstance);
+        deliverFastnetFrame(payload, uchar(frameLength), eSenderId(header.senderId),
+                            header.senderInstance);
         break;
     }
     case KVProtocol::cClassNative: {
@@ -114,6 +114,12 @@ void ProtocolHandler::HandleMessage(QByteArray &datagram, unsigned int, unsigned
     default:
         break;
     }
+}
+
+void ProtocolHandler::deliverFastnetFrame(const quint8 *frame, uchar length, eSenderId senderId,
+                                          uchar senderInstance)
+{
+    m_fastnet->HandleMessage(frame, length, senderId, senderInstance);
 }
 
 quint32 ProtocolHandler::GetNumberOfPacketErrors()

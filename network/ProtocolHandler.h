@@ -51,8 +51,9 @@ public:
     // The check bytes over a whole datagram whose last two bytes they are.
     [[nodiscard]] static bool ValidateChecksum(unsigned char *data, int length);
 
-    // Native messages. payload is the announced payload cut to the bytes that arrived.
-    void HandleKVMessage(const KV_Protocol_Header &header, QByteArrayView payload);
+    // Native messages. payload is the announced payload cut to the bytes that arrived;
+    // header keeps the announced length.
+    virtual void HandleKVMessage(const KV_Protocol_Header &header, QByteArrayView payload);
     bool ProcessFieldData(int count, int length, unsigned char *payload, QList<Element> &out);
     void HandleFields(QList<Element> fields);
     void HandleToggleSplash(QByteArray payload);
@@ -85,6 +86,11 @@ signals:
     void RemoteDisplaySerial(eSenderId id, unsigned char instance, QString serial);
     void contact_closure1(bool closed);
     void contact_closure2(bool closed);
+
+protected:
+    // An accepted Fastnet frame, cut to the bytes that arrived, goes to the decoder.
+    virtual void deliverFastnetFrame(const quint8 *frame, uchar length, eSenderId senderId,
+                                     uchar senderInstance);
 
 private:
     DataStore *m_store;
