@@ -1,0 +1,161 @@
+// The display network for real, inside a private network namespace made for this test
+// alone: a veth pair with v0 on 172.16.1.5/16, the real group and ports. Nothing leaves
+// the namespace. Where the machine refuses a namespace, every test skips.
+
+#include "data/DataStore.h"
+#include "network/MulticastReader.h"
+#include "network/MulticastSender.h"
+#include "network/NetlinkReader.h"
+#include "network/NetworkUtils.h"
+#include "network/ProtocolHandler.h"
+#include "tests/network/DatagramBuilder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sched.h>
+
+namespace {
+
+QString g_refused;
+
+bool ip(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("ip"), args) == 0;
+}
+
+void enterPrivateNetwork()
+{
+    if (::unshare(CLONE_NEWNET) != 0) {
+        g_refused = QStringLiteral("no private network namespace: unshare: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return;
+    }
+    const QList<QStringList> steps {
+        { "link", "set", "lo", "up" },
+        { "link", "add", "v0", "type", "veth", "peer", "name", "v1" },
+        { "addr", "add", "172.16.1.5/16", "dev", "v0" },
+        { "link", "set", "v0", "up" },
+        { "link", "set", "v1", "up" },
+    };
+    for (const QStringList &step : steps) {
+        if (!ip(step)) {
+            g_refused = QStringLiteral("no veth pair in the namespace: ip %1 failed").arg(step.join(' '));
+            return;
+        }
+    }
+}
+
+class RecordingHandler : public ProtocolHandler
+{
+public:
+    explicit RecordingHandler(DataStore *store)
+        : ProtocolHandler(store, nullptr)
+    {
+    }
+    void HandleMessage(QByteArray &datagram, unsigned int sourceAddress, unsigned short,
+                       unsigned short receivingPort) override
+    {
+        datagrams << datagram;
+        sources << sourceAddress;
+        ports << receivingPort;
+    }
+    QList<QByteArray> datagrams;
+    QList<quint32> sources;
+    QList<quint16> ports;
+};
+
+} // namespace
+
+class TestNetworkNamespace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!g_refused.isEmpty())
+            QSKIP(qPrintable(g_refused));
+        m_home = std::make_unique<TempHome>();
+        m_store = std::make_unique<DataStore>();
+    }
+    void cleanup()
+    {
+        m_store.reset();
+        m_home.reset();
+    }
+
+    void datagramsTravelTheRealGroup()
+    {
+        DisplayNetworkSettings settings; // 172.16.0.0/16 and 225.0.0.37
+        settings.retryDelayMs = 20;
+        RecordingHandler handler(m_store.get());
+        MulticastReader reader(&handler, settings);
+        reader.InitNetwork(KVProtocol::cPortFastnet);
+        QTRY_VERIFY(reader.hasJoined()); // the veth may still be getting its carrier
+        MulticastSender sender(m_store.get(), nullptr, settings);
+        QVERIFY(sender.InitSocket());
+        QCOMPARE(m_store->GetIPAddress(), QStringLiteral("172.16.1.5"));
+        QCOMPARE(m_store->GetInstance(), 5);
+
+        QByteArray frame = DatagramBytes::fastnetFrame(0xFF, 0x6F, 0xC9, QByteArray("\x01", 1));
+        QVERIFY(sender.SendFastnetMessage(frame, KVProtocol::cPortFastnet));
+
+        QTRY_COMPARE(handler.datagrams.size(), 1);
+        QCOMPARE(handler.datagrams.at(0).mid(16), frame);
+        QCOMPARE(handler.sources.at(0), QHostAddress(QStringLiteral("172.16.1.5")).toIPv4Address());
+        QCOMPARE(handler.ports.at(0), KVProtocol::cPortFastnet);
+    }
+
+    void theInternalInterfaceIsTheOneOnTheSubnet()
+    {
+        LogCapture log;
+        QTRY_COMPARE(QString::fromStdString(NetworkUtils::GetInternalInterfaceName()), QStringLiteral("v0"));
+    }
+
+    void aLinkComingUpIsReportedOnTheGuiThread()
+    {
+        auto *reader = new NetlinkReader();
+        QThread thread;
+        reader->moveToThread(&thread);
+        connect(&thread, &QThread::started, reader, &NetlinkReader::NetlinkThread);
+        connect(&thread, &QThread::finished, reader, &QObject::deleteLater);
+        QList<QThread *> seenOn;
+        connect(reader, &NetlinkReader::InterfaceUp, this, [&] { seenOn << QThread::currentThread(); });
+        LogCapture log;
+        thread.start();
+        QTest::qWait(50); // the loop is reading before the change
+
+        QVERIFY(ip({ "link", "set", "v1", "down" }));
+        QVERIFY(ip({ "link", "set", "v1", "up" }));
+
+        QTRY_VERIFY(!seenOn.isEmpty());
+        QCOMPARE(seenOn.first(), QThread::currentThread());
+        QVERIFY(log.texts().contains("Interface v1: MULTICAST,DOWN"));
+
+        thread.requestInterruption();
+        thread.quit();
+        QVERIFY(thread.wait(5000));
+    }
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DataStore> m_store;
+};
+
+int main(int argc, char *argv[])
+{
+    // Before any thread exists, so that every thread of the test lives in the namespace.
+    enterPrivateNetwork();
+    QCoreApplication app(argc, argv);
+    TestNetworkNamespace test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_networknamespace.moc"
