@@ -17,4 +17,14 @@ export ZELVO_SERIAL_DEVICE=${ZELVO_SERIAL_DEVICE:-$ZELVO_HOME/dev/ttyLP0}
 export ZELVO_KEY_GPIO_CHIP=${ZELVO_KEY_GPIO_CHIP:-$ZELVO_HOME/dev/gpiochip-key}
 export ZELVO_ALARM_GPIO_CHIP=${ZELVO_ALARM_GPIO_CHIP:-$ZELVO_HOME/dev/gpiochip-alarm}
 echo "Display home: $ZELVO_HOME (logs in www/logs/event_logs/)"
-exec "$build/appZelvo" "$@"
+
+# The display network of a development machine is its loopback interface, fed by the
+# bus simulator (ZELVO_BUSSIM=0 leaves it out, for a real display network set
+# ZELVO_DISPLAY_SUBNET=172.16.0.0/16).
+export ZELVO_DISPLAY_SUBNET=${ZELVO_DISPLAY_SUBNET:-127.0.0.0/8}
+if [ "${ZELVO_BUSSIM:-1}" != 0 ]; then
+    "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 &
+    bussim_pid=$!
+    trap 'kill "$bussim_pid" 2>/dev/null || true' EXIT
+fi
+"$build/appZelvo" "$@"

@@ -1,0 +1,182 @@
+// Bus simulator: sends the values of a boat under sail (boat speed, wind, depth,
+// heading, position, engine, time) as Fastnet data frames inside display-network
+// datagrams, so that the display shows live values on a development machine.
+
+#include "BoatModel.h"
+#include "Wire.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <cstdio>
+
+namespace {
+
+// Channel numbers of the bus.
+enum Channel : quint8 {
+    kBoatSpeed = 65,
+    kHeading = 73,
+    kApparentWindSpeed = 77,
+    kApparentWindAngle = 81,
+    kTrueWindSpeed = 85,
+    kTrueWindAngle = 89,
+    kTrueWindDirection = 109,
+    kDepth = 193,
+    kLocalTime = 220,
+    kCourseOverGround = 233,
+    kSpeedOverGround = 235,
+    kEngine = 56, // "Linear 1": engine revolutions in hundreds per minute
+};
+
+qint16 tenths(double value)
+{
+    return qint16(qRound(value * 10));
+}
+
+qint16 whole(double value)
+{
+    return qint16(qRound(value) % 360);
+}
+
+struct Options
+{
+    QHostAddress address;
+    quint16 port = 0;
+    double rate = 0;
+    qint64 count = 0;
+    quint8 node = 0;
+    quint8 senderId = 0;
+    bool checkBytes = false;
+};
+
+class BusSimulator : public QObject
+{
+public:
+    explicit BusSimulator(const Options &options)
+        : m_options(options)
+    {
+        if (options.address.isMulticast())
+            m_socket.setSocketOption(QAbstractSocket::MulticastTtlOption, 1); // this link only
+        connect(&m_timer, &QTimer::timeout, this, &BusSimulator::tick);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.start(qMax(1, int(1000.0 / options.rate)));
+        m_clock.start();
+        tick();
+    }
+
+private:
+    void tick()
+    {
+        const double seconds = double(m_clock.elapsed()) / 1000.0;
+        const QDateTime now = QDateTime::currentDateTime();
+        const BoatState boat = m_model.at(seconds, now.time());
+
+        QByteArray records;
+        records += Wire::record16(kBoatSpeed, Wire::kOneDecimal, tenths(boat.boatSpeedKt));
+        records += Wire::record16(kHeading, Wire::kWholeNumber, whole(boat.headingDeg));
+        records += Wire::record16(kApparentWindSpeed, Wire::kOneDecimal, tenths(boat.apparentWindSpeedKt));
+        records += Wire::record32(kApparentWindAngle, Wire::kArrowAngle,
+                                  Wire::arrowAngle(qRound(boat.apparentWindAngleDeg)));
+        records += Wire::record16(kTrueWindSpeed, Wire::kOneDecimal, tenths(boat.trueWindSpeedKt));
+        records += Wire::record32(kTrueWindAngle, Wire::kArrowAngle,
+                                  Wire::arrowAngle(qRound(boat.trueWindAngleDeg)));
+        records += Wire::record16(kTrueWindDirection, Wire::kWholeNumber, whole(boat.trueWindDirectionDeg));
+        records += Wire::record16(kDepth, Wire::kOneDecimal, tenths(boat.depthM));
+        records += Wire::record16(kCourseOverGround, Wire::kWholeNumber, whole(boat.courseOverGroundDeg));
+        records += Wire::record16(kSpeedOverGround, Wire::kOneDecimal, tenths(boat.speedOverGroundKt));
+        records += Wire::record16(kEngine, Wire::kOneDecimal, tenths(boat.engineRevsHundreds));
+        records += Wire::record32(kLocalTime, Wire::kTimeOfDay, Wire::timeOfDay(boat.localTime));
+        send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandData, records), now);
+
+        // The position once a second.
+        if (m_sent % qMax<qint64>(1, qRound64(m_options.rate)) == 0)
+            send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandPosition,
+                             Wire::positionBody(boat.latitudeDeg, boat.longitudeDeg)),
+                 now);
+
+        ++m_sent;
+        if (m_options.count > 0 && m_sent >= m_options.count) {
+            m_timer.stop();
+            QCoreApplication::quit();
+        }
+    }
+
+    void send(const QByteArray &frame, const QDateTime &now)
+    {
+        Wire::DatagramHeader header;
+        header.sequence = ++m_sequence;
+        header.senderId = m_options.senderId;
+        header.senderInstance = m_options.node;
+        header.timeOfDayMs = quint32(now.time().msecsSinceStartOfDay());
+        header.checkBytes = m_options.checkBytes;
+        if (m_socket.writeDatagram(Wire::fastnetDatagram(header, frame), m_options.address,
+                                   m_options.port)
+            < 0)
+            std::fprintf(stderr, "bussim: send failed: %s\n", qPrintable(m_socket.errorString()));
+    }
+
+    Options m_options;
+    BoatModel m_model;
+    QUdpSocket m_socket;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_sent = 0;
+    quint8 m_sequence = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelvo-bussim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Sends the instrument values of a boat under sail as Fastnet data frames inside "
+            "display-network datagrams: boat speed (65), heading (73), apparent and true wind "
+            "(77, 81, 85, 89, 109), depth (193), local time (220), course and speed over ground "
+            "(233, 235), engine revolutions in hundreds per minute (56) and, once a second, "
+            "the position."));
+    parser.addHelpOption();
+    const QCommandLineOption address({ "a", "address" }, "Destination address.", "address", "127.0.0.1");
+    const QCommandLineOption port({ "p", "port" }, "Destination port.", "port", "2040");
+    const QCommandLineOption rate({ "r", "rate" }, "Data datagrams a second.", "rate", "5");
+    const QCommandLineOption count({ "n", "count" }, "Stop after this many data datagrams (0: never).",
+                                   "count", "0");
+    const QCommandLineOption node("node", "Fastnet node address of the sender.", "node", "5");
+    const QCommandLineOption sender("sender-id", "Device type in the datagram header.", "id", "14");
+    const QCommandLineOption check("check-bytes", "Send version 2 datagrams with check bytes.");
+    parser.addOptions({ address, port, rate, count, node, sender, check });
+    parser.process(app);
+
+    Options options;
+    bool ok[5] = {};
+    options.address = QHostAddress(parser.value(address));
+    options.port = parser.value(port).toUShort(&ok[0]);
+    options.rate = parser.value(rate).toDouble(&ok[1]);
+    options.count = parser.value(count).toLongLong(&ok[2]);
+    const uint nodeValue = parser.value(node).toUInt(&ok[3], 0);
+    const uint senderValue = parser.value(sender).toUInt(&ok[4], 0);
+    options.checkBytes = parser.isSet(check);
+    if (options.address.isNull() || !ok[0] || options.port == 0 || !ok[1] || options.rate <= 0
+        || options.rate > 1000 || !ok[2] || options.count < 0 || !ok[3] || nodeValue > 255 || !ok[4]
+        || senderValue > 255) {
+        std::fprintf(stderr, "bussim: invalid option (see --help)\n");
+        return 2;
+    }
+    options.node = quint8(nodeValue);
+    options.senderId = quint8(senderValue);
+
+    std::printf("bussim: sending to %s:%u, %g datagrams a second, from node 0x%02X\n",
+                qPrintable(options.address.toString()), options.port, options.rate, options.node);
+    std::fflush(stdout);
+    BusSimulator simulator(options);
+    return app.exec();
+}
