@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of fuzz_datagram: one file per datagram, led by a port byte
+"""Writes the seed corpus of the datagram fuzz target: one file per datagram, led by a port byte
 (0: 2050, 1: 2031, 2: 2040, 3: 2041)."""
 import os
 import struct

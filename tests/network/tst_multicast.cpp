@@ -7,6 +7,7 @@
 #include "tests/support/NetworkFixtures.h"
 #include "tests/support/TempHome.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
@@ -37,7 +38,8 @@ public:
     QList<Delivery> deliveries;
 };
 
-const QString kNoInterface = QStringLiteral("MulticastSender: No interface for subnet.");
+const QString kNoInterface = QStringLiteral("Warning: MulticastSender: No interface for subnet.");
+const QRegularExpression kWarnings(QStringLiteral("^Warning: "));
 
 } // namespace
 
@@ -76,13 +78,13 @@ private slots:
         QVERIFY(!sender.InitSocket());
         QCOMPARE(m_store->GetIPAddress(), QStringLiteral("172.16.4.7"));
         QCOMPARE(m_store->GetInstance(), 7);
-        QCOMPARE(m_log->texts(), QStringList { "MulticastSender: Unable to bind socket." });
+        QCOMPARE(m_log->lines(), QStringList { "Warning: MulticastSender: Unable to bind socket." });
 
         // A failed bind waits for an interface to come up.
         QTest::qWait(30);
-        QCOMPARE(m_log->texts().size(), 1);
+        QCOMPARE(m_log->lines().size(), 1);
         sender.InterfaceUp();
-        QTRY_COMPARE(m_log->count(QStringLiteral("MulticastSender: Unable to bind socket.")), 2);
+        QTRY_COMPARE(m_log->lines().count(QStringLiteral("Warning: MulticastSender: Unable to bind socket.")), 2);
     }
 
     void senderRetriesThreeTimesWithoutAnAddress()
@@ -94,17 +96,17 @@ private slots:
         MulticastSender sender(m_store.get(), nullptr, settings);
 
         QVERIFY(!sender.InitSocket());
-        QTRY_COMPARE(m_log->count(kNoInterface), 4);
+        QTRY_COMPARE(m_log->lines().count(kNoInterface), 4);
         QTest::qWait(30);
-        const QStringList once { kNoInterface, "Retrying in 5ms (0)", kNoInterface, "Retrying in 5ms (1)",
-                                 kNoInterface, "Retrying in 5ms (2)", kNoInterface };
-        QCOMPARE(m_log->texts(), once);
+        const QStringList once { kNoInterface, "Info: Retrying in 5ms (0)", kNoInterface, "Info: Retrying in 5ms (1)",
+                                 kNoInterface, "Info: Retrying in 5ms (2)", kNoInterface };
+        QCOMPARE(m_log->lines(), once);
 
         m_log->clear();
         sender.InterfaceUp();
-        QTRY_COMPARE(m_log->count(kNoInterface), 4);
+        QTRY_COMPARE(m_log->lines().count(kNoInterface), 4);
         QTest::qWait(30);
-        QCOMPARE(m_log->texts(), once);
+        QCOMPARE(m_log->lines(), once);
         QVERIFY(!sender.isBound());
     }
 
@@ -129,7 +131,7 @@ private slots:
                                     : sender.SendFastnetMessage(bytes, 2040);
 
         QVERIFY(!sent);
-        QCOMPARE(m_log->texts(QtWarningMsg), QStringList { warning });
+        QCOMPARE(m_log->lines(), QStringList { "Warning: " + warning });
         QCOMPARE(MulticastSender::g_KVPMessages_Sent, sentBefore);
     }
 
@@ -141,10 +143,10 @@ private slots:
         MulticastSender sender(m_store.get(), nullptr, loopbackSettings());
         QVERIFY(sender.InitSocket());
 
-        QVERIFY(m_log->texts().contains("MulticastReader:: Found address \"127.0.0.1\""));
-        QVERIFY(m_log->texts().contains(
-                QStringLiteral("MulticastReader:: Joined multicast group \"239.255.77.77\" on port %1").arg(port)));
-        QVERIFY(m_log->texts().contains("Transmitting on 127.0.0.1."));
+        QVERIFY(m_log->lines().contains("Info: MulticastReader:: Found address \"127.0.0.1\""));
+        QVERIFY(m_log->lines().contains(
+                QStringLiteral("Info: MulticastReader:: Joined multicast group \"239.255.77.77\" on port %1").arg(port)));
+        QVERIFY(m_log->lines().contains("Info: Transmitting on 127.0.0.1."));
         QCOMPARE(m_store->GetIPAddress(), QStringLiteral("127.0.0.1"));
         QCOMPARE(m_store->GetInstance(), 1);
 
@@ -199,11 +201,11 @@ private slots:
         MulticastReader reader(m_handler.get(), settings);
 
         QVERIFY(reader.InitNetwork(freeUdpPort()));
-        const QStringList info = m_log->texts(QtInfoMsg);
-        QCOMPARE(info.mid(0, 2), (QStringList { "MulticastReader:: Found address \"172.16.4.7\"",
-                                                "MulticastReader:: Found address \"172.16.9.9\"" }));
-        QVERIFY(info.at(2).startsWith("MulticastReader:: Joined multicast group"));
-        QVERIFY(m_log->texts(QtWarningMsg).isEmpty());
+        const QStringList lines = m_log->lines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.mid(0, 2), (QStringList { "Info: MulticastReader:: Found address \"172.16.4.7\"",
+                                                 "Info: MulticastReader:: Found address \"172.16.9.9\"" }));
+        QVERIFY(lines.at(2).startsWith("Info: MulticastReader:: Joined multicast group"));
     }
 
     void readerGivesUpAfterThreeRetries_data()
@@ -246,15 +248,17 @@ private slots:
         QTRY_COMPARE(networkError.count(), 1);
         QTest::qWait(30);
         QCOMPARE(networkError.count(), 1);
-        const QStringList once { failure, "Retrying in 5ms", failure, "Retrying in 5ms", failure,
-                                 "Retrying in 5ms", failure, "MulticastReader unable to initialise" };
-        QCOMPARE(m_log->texts(QtWarningMsg), once);
+        failure = "Warning: " + failure;
+        const QStringList once { failure, "Warning: Retrying in 5ms", failure, "Warning: Retrying in 5ms",
+                                 failure, "Warning: Retrying in 5ms", failure,
+                                 "Warning: MulticastReader unable to initialise" };
+        QCOMPARE(m_log->lines().filter(kWarnings), once);
 
         // An interface coming up starts afresh.
         m_log->clear();
         reader.InterfaceUp();
         QTRY_COMPARE(networkError.count(), 2);
-        QCOMPARE(m_log->texts(QtWarningMsg), once);
+        QCOMPARE(m_log->lines().filter(kWarnings), once);
     }
 
     void interfaceUpLeavesAWorkingSetUpAlone()
@@ -268,7 +272,7 @@ private slots:
         reader.InterfaceUp();
         sender.InterfaceUp();
         QTest::qWait(30);
-        QVERIFY(m_log->texts().isEmpty());
+        QVERIFY(m_log->lines().isEmpty());
         QVERIFY(reader.hasJoined());
         QVERIFY(sender.isBound());
     }

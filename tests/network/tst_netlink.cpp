@@ -61,34 +61,34 @@ private slots:
         QTest::addColumn<int>("interfacesUp");
 
         QTest::newRow("loopback up") << recorded("newlink-lo-up")
-                                     << QStringList { "Interface lo: LOWER_UP,RUNNING,UP" } << 1;
+                                     << QStringList { "Info: Interface lo: LOWER_UP,RUNNING,UP" } << 1;
         QTest::newRow("up without carrier") << recorded("newlink-v0-up-no-carrier")
-                                            << QStringList { "Interface v0: MULTICAST,UP" } << 1;
+                                            << QStringList { "Info: Interface v0: MULTICAST,UP" } << 1;
         QTest::newRow("up and running") << recorded("newlink-v1-running")
-                                        << QStringList { "Interface v1: LOWER_UP,MULTICAST,RUNNING,UP" } << 1;
-        QTest::newRow("down") << recorded("newlink-v1-down") << QStringList { "Interface v1: MULTICAST,DOWN" } << 0;
-        QTest::newRow("link deleted") << recorded("dellink-v0") << QStringList { "RTM_DELLINK on interface v0" } << 0;
+                                        << QStringList { "Info: Interface v1: LOWER_UP,MULTICAST,RUNNING,UP" } << 1;
+        QTest::newRow("down") << recorded("newlink-v1-down") << QStringList { "Info: Interface v1: MULTICAST,DOWN" } << 0;
+        QTest::newRow("link deleted") << recorded("dellink-v0") << QStringList { "Info: RTM_DELLINK on interface v0" } << 0;
         QTest::newRow("address added, local and address")
                 << recorded("newaddr-v0")
-                << QStringList { "Address \"172.16.39.5\" added to interface \"v0\"",
-                                 "Address \"172.16.39.5\" added to interface \"v0\"" }
+                << QStringList { "Info: Address \"172.16.39.5\" added to interface \"v0\"",
+                                 "Info: Address \"172.16.39.5\" added to interface \"v0\"" }
                 << 0;
         QTest::newRow("address removed")
                 << recorded("deladdr-v0")
-                << QStringList { "Address \"172.16.39.5\" removed from interface \"v0\"",
-                                 "Address \"172.16.39.5\" removed from interface \"v0\"" }
+                << QStringList { "Info: Address \"172.16.39.5\" removed from interface \"v0\"",
+                                 "Info: Address \"172.16.39.5\" removed from interface \"v0\"" }
                 << 0;
         QTest::newRow("route added") << recorded("newroute-v0")
-                                     << QStringList { "Route \"10.9.0.0\" added to added on interface \"v0\"" } << 0;
+                                     << QStringList { "Info: Route \"10.9.0.0\" added to added on interface \"v0\"" } << 0;
         QTest::newRow("route removed")
                 << recorded("delroute-v0")
-                << QStringList { "Route \"10.9.0.0\" removed from added on interface \"v0\"" } << 0;
+                << QStringList { "Info: Route \"10.9.0.0\" removed from added on interface \"v0\"" } << 0;
         QTest::newRow("three link messages in one datagram")
                 << recorded("newlink-lo-up") + recorded("newlink-v1-down") + recorded("newlink-v1-running")
-                << QStringList { "Interface lo: LOWER_UP,RUNNING,UP", "Interface v1: MULTICAST,DOWN",
-                                 "Interface v1: LOWER_UP,MULTICAST,RUNNING,UP" }
+                << QStringList { "Info: Interface lo: LOWER_UP,RUNNING,UP", "Info: Interface v1: MULTICAST,DOWN",
+                                 "Info: Interface v1: LOWER_UP,MULTICAST,RUNNING,UP" }
                 << 2;
-        QTest::newRow("unhandled type") << message(1) << QStringList { "Unhandled netlink message 1" } << 0;
+        QTest::newRow("unhandled type") << message(1) << QStringList { "Info: Unhandled netlink message 1" } << 0;
     }
     void recordedMessages()
     {
@@ -98,7 +98,7 @@ private slots:
 
         const auto outcome = NetlinkReader::HandleDatagram(datagram, knownInterface);
 
-        QCOMPARE(m_log->texts(), lines);
+        QCOMPARE(m_log->lines(), lines);
         QCOMPARE(outcome.interfacesUp, interfacesUp);
         QVERIFY(!outcome.done);
     }
@@ -106,7 +106,7 @@ private slots:
     void aGoneInterfaceIsNamedByItsMessage()
     {
         (void)NetlinkReader::HandleDatagram(recorded("dellink-v0"), [](int) { return QString(); });
-        QCOMPARE(m_log->texts(), QStringList { "RTM_DELLINK on interface v0" });
+        QCOMPARE(m_log->lines(), QStringList { "Info: RTM_DELLINK on interface v0" });
     }
 
     // Nothing outside the bytes received is read, and nothing malformed is reported.
@@ -136,7 +136,7 @@ private slots:
 
         QTest::newRow("error skips the rest of the datagram")
                 << message(2, 4) + link
-                << QStringList { QStringLiteral("NETLINK message error ") + QString::fromLocal8Bit(strerror(0)) } << 0;
+                << QStringList { QStringLiteral("Warning: NETLINK message error ") + QString::fromLocal8Bit(strerror(0)) } << 0;
     }
     void malformedMessages()
     {
@@ -147,7 +147,7 @@ private slots:
         errno = 0;
         const auto outcome = NetlinkReader::HandleDatagram(datagram, knownInterface);
 
-        QCOMPARE(m_log->texts(), lines);
+        QCOMPARE(m_log->lines(), lines);
         QCOMPARE(outcome.interfacesUp, interfacesUp);
     }
 
@@ -157,7 +157,7 @@ private slots:
                 recorded("newlink-v1-running") + message(3) + recorded("newlink-lo-up"), knownInterface);
         QVERIFY(outcome.done);
         QCOMPARE(outcome.interfacesUp, 1);
-        QCOMPARE(m_log->texts().size(), 1);
+        QCOMPARE(m_log->lines().size(), 1);
     }
 
     void theThreadReportsThroughAQueuedSignal()

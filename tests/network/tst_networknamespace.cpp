@@ -137,7 +137,7 @@ private slots:
 
         QTRY_VERIFY(!seenOn.isEmpty());
         QCOMPARE(seenOn.first(), QThread::currentThread());
-        QVERIFY(log.texts().contains("Interface v1: MULTICAST,DOWN"));
+        QVERIFY(log.lines().contains("Info: Interface v1: MULTICAST,DOWN"));
 
         thread.requestInterruption();
         thread.quit();

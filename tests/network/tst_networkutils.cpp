@@ -29,18 +29,18 @@ private slots:
         QTest::newRow("display subnet after loopback")
                 << QStringList { "lo", "end0" } << QStringList { "127.0.0.1", "172.16.39.5" }
                 << QList<uint> { kLoopbackUp, kEthernetUp } << "end0"
-                << QStringList { "Interface lo: LOWER_UP,RUNNING,UP",
-                                 "Interface end0: LOWER_UP,MULTICAST,RUNNING,UP" };
+                << QStringList { "Info: Interface lo: LOWER_UP,RUNNING,UP",
+                                 "Info: Interface end0: LOWER_UP,MULTICAST,RUNNING,UP" };
         QTest::newRow("the test is on the text")
                 << QStringList { "eth1" } << QStringList { "172.160.0.1" } << QList<uint> { kEthernetUp }
-                << "eth1" << QStringList { "Interface eth1: LOWER_UP,MULTICAST,RUNNING,UP" };
+                << "eth1" << QStringList { "Info: Interface eth1: LOWER_UP,MULTICAST,RUNNING,UP" };
         QTest::newRow("not running is passed over")
                 << QStringList { "end0" } << QStringList { "172.16.1.2" } << QList<uint> { kEthernetNoCarrier }
-                << "eth0" << QStringList { "Interface end0: MULTICAST,UP" };
+                << "eth0" << QStringList { "Info: Interface end0: MULTICAST,UP" };
         QTest::newRow("the first match ends the search")
                 << QStringList { "end0", "end1" } << QStringList { "172.16.1.2", "172.16.1.3" }
                 << QList<uint> { kEthernetUp, kEthernetUp } << "end0"
-                << QStringList { "Interface end0: LOWER_UP,MULTICAST,RUNNING,UP" };
+                << QStringList { "Info: Interface end0: LOWER_UP,MULTICAST,RUNNING,UP" };
         QTest::newRow("no interfaces") << QStringList {} << QStringList {} << QList<uint> {} << "eth0"
                                        << QStringList {};
     }
@@ -57,7 +57,7 @@ private slots:
         LogCapture log;
 
         QCOMPARE(QString::fromStdString(NetworkUtils::GetInternalInterfaceName()), result);
-        QCOMPARE(log.texts(QtInfoMsg), lines);
+        QCOMPARE(log.lines(), lines);
     }
 
     void subnetFromTheEnvironment_data()

@@ -2,6 +2,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
@@ -29,7 +30,7 @@ int fakeRead(int, const std::string &, int phy, int reg, std::uint16_t &value)
 
 QString failure(const char *what)
 {
-    return QStringLiteral("%1 errno: %2 %3").arg(QLatin1String(what)).arg(ENODEV).arg(QString::fromLocal8Bit(strerror(ENODEV)));
+    return QStringLiteral("Warning: %1 errno: %2 %3").arg(QLatin1String(what)).arg(ENODEV).arg(QString::fromLocal8Bit(strerror(ENODEV)));
 }
 
 } // namespace
@@ -53,12 +54,12 @@ private slots:
 
         QTest::newRow("identifiers as expected")
                 << Registers { { 0, 0x3100 }, { 1, 0x786D }, { 2, 0xFFFF }, { 3, 0xFFFF } }
-                << QStringList { "PHY Identifier 1 correct", "PHY Identifier 2 correct",
-                                 "PHY Control Register 12544", "PHY Status Register 30829" };
+                << QStringList { "Info: PHY Identifier 1 correct", "Info: PHY Identifier 2 correct",
+                                 "Info: PHY Control Register 12544", "Info: PHY Status Register 30829" };
         QTest::newRow("identifier of another make")
                 << Registers { { 0, 0 }, { 1, 0 }, { 2, 0x0022 }, { 3, 0xFFFF } }
-                << QStringList { "PHY Identifier 1 did not match. Found 34", "PHY Identifier 2 correct",
-                                 "PHY Control Register 0", "PHY Status Register 0" };
+                << QStringList { "Warning: PHY Identifier 1 did not match. Found 34", "Info: PHY Identifier 2 correct",
+                                 "Info: PHY Control Register 0", "Info: PHY Status Register 0" };
         QTest::newRow("no PHY")
                 << Registers {}
                 << QStringList { failure("Error reading PHY Identifier"), failure("Error reading PHY Identifier"),
@@ -73,7 +74,7 @@ private slots:
 
         PHYInterface phy("end0", fakeRead);
 
-        QCOMPARE(m_log->texts(), lines);
+        QCOMPARE(m_log->lines(), lines);
         QCOMPARE(g_reads, (QList<int> { 2, 3, 0, 1 }));
     }
 
@@ -86,7 +87,7 @@ private slots:
 
         phy.HandleNetworkError();
 
-        QCOMPARE(m_log->texts(), (QStringList { "PHY Control Register 4416", "PHY Status Register 31049" }));
+        QCOMPARE(m_log->lines(), (QStringList { "Info: PHY Control Register 4416", "Info: PHY Status Register 31049" }));
         QCOMPARE(g_reads, (QList<int> { 0, 1 }));
     }
 
@@ -103,10 +104,10 @@ private slots:
         PHYInterface phy(interface.toStdString());
         QCOMPARE(phy.PHYReadControl(), -1);
         QCOMPARE(phy.PHYReadStatus(), -1);
-        const QStringList warnings = m_log->texts(QtWarningMsg);
-        QCOMPARE(warnings.size(), 6);
-        QVERIFY(warnings.last().startsWith("Unable to read PHY Status Register errno:"));
-        QVERIFY(m_log->texts(QtInfoMsg).isEmpty());
+        const QStringList lines = m_log->lines();
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.filter(QRegularExpression("^Warning: ")), lines);
+        QVERIFY(lines.last().startsWith("Warning: Unable to read PHY Status Register errno:"));
     }
 
 private:
