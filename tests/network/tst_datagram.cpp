@@ -6,6 +6,7 @@
 #include "tests/support/TempHome.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace DatagramBytes;
@@ -274,6 +275,64 @@ private slots:
         QCOMPARE(m_handler->natives, QList<QByteArray> { payload });
         QCOMPARE(m_handler->announcedLengths, QList<quint16> { quint16(announced) });
         QVERIFY(m_handler->frames.isEmpty());
+    }
+
+    // The decoder's signals leave the handler under the same names, with the sender of
+    // the enclosing datagram where the decoder needs it.
+    void decoderSignalsAreForwarded_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<QVariantList>("arguments");
+
+        QTest::newRow("man overboard") << fastnetFrame(0xFF, 5, 0x04, QByteArray("\x00\x01", 2))
+                                       << QByteArray(SIGNAL(TriggerMOB())) << QVariantList {};
+        QTest::newRow("man overboard cleared") << fastnetFrame(0xFF, 5, 0x04, QByteArray("\x00\x03", 2))
+                                               << QByteArray(SIGNAL(ClearMOB())) << QVariantList {};
+        QTest::newRow("alarm") << fastnetFrame(0x10, 5, 0xE8, QByteArray("\x00\x41", 2))
+                               << QByteArray(SIGNAL(TriggerAlarm(int))) << QVariantList { 65 };
+        QTest::newRow("alarm silenced") << fastnetFrame(0x10, 5, 0xE7, QByteArray("\x00\x41", 2))
+                                        << QByteArray(SIGNAL(SilentAlarm())) << QVariantList {};
+        QTest::newRow("timer value") << fastnetFrame(0x6F, 5, 0xD4, QByteArray::fromHex("0475310258"))
+                                     << QByteArray(SIGNAL(TimerValue(ushort))) << QVariantList { 600 };
+        QTest::newRow("acknowledgement") << fastnetFrame(0x6F, 5, 0xFD, QByteArray("\x09", 1))
+                                         << QByteArray(SIGNAL(RecievedAck(uchar))) << QVariantList { 9 };
+    }
+    void decoderSignalsAreForwarded()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, signal);
+        QFETCH(QVariantList, arguments);
+        ProtocolHandler handler(m_store.get(), nullptr);
+        QSignalSpy spy(&handler, signal.constData());
+        QByteArray datagram = make(Fields(), frame);
+
+        handler.HandleMessage(datagram, 0, 0, KVProtocol::cPortFastnet);
+
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).size(), arguments.size());
+        for (int i = 0; i < arguments.size(); ++i)
+            QCOMPARE(spy.at(0).at(i).toInt(), arguments.at(i).toInt());
+    }
+
+    void remoteDisplayCarriesTheDatagramsSender()
+    {
+        ProtocolHandler handler(m_store.get(), nullptr);
+        QSignalSpy spy(&handler, &ProtocolHandler::RemoteDisplay);
+        Fields fields;
+        fields.senderId = 40;
+        fields.senderInstance = 23;
+        QByteArray datagram = make(fields, kRemoteDisplay);
+
+        handler.HandleMessage(datagram, 0, 0, KVProtocol::cPortFastnetAck);
+
+        QCOMPARE(spy.count(), 1);
+        const auto display = spy.at(0).at(0).value<s_RemoteDisplay>();
+        QCOMPARE(display.node, 0x23);
+        QCOMPARE(display.page, 0x02);
+        QCOMPARE(display.channel, 0x49);
+        QCOMPARE(display.id, SENDER_ID_DISPLAY);
+        QCOMPARE(display.instance, 23);
     }
 
     void countsRollOverTheLastSixtySeconds()
