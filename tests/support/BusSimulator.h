@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+// The bus simulator of tools/bussim, run as a child of the test: it sends the values of
+// a boat under sail as Fastnet data frames in display-network datagrams.
+class BusSimulator
+{
+public:
+    BusSimulator() = default;
+    ~BusSimulator();
+    BusSimulator(const BusSimulator &) = delete;
+    BusSimulator &operator=(const BusSimulator &) = delete;
+
+    // Sends count data datagrams (and the position once a second) to 127.0.0.1:port.
+    bool start(quint16 port, int count, const QStringList &extraArguments = {});
+    bool waitForFinished(int timeoutMs = 10000);
+    [[nodiscard]] QByteArray output() { return m_process.readAllStandardOutput(); }
+
+private:
+    QProcess m_process;
+};
