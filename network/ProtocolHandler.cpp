@@ -54,7 +54,7 @@ ProtocolHandler::ProtocolHandler(DataStore *store, MulticastSender *sender)
 
 ProtocolHandler::~ProtocolHandler() = default;
 
-bool ProtocolHandler::ValidateChecksum(unsigned char *data, int length)
+bool ProtocolHandler::ValidateChecksum(const unsigned char *data, int length)
 {
     if (!data || length < KVProtocol::cCheckBytes)
         return false;
@@ -75,7 +75,7 @@ void ProtocolHandler::HandleMessage(QByteArray &datagram, unsigned int, unsigned
         ++m_totalPackets.current;
         return;
     }
-    auto *bytes = reinterpret_cast<unsigned char *>(datagram.data());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(datagram.constData());
     const int received = int(datagram.size());
     const bool hasCheckBytes = header.version > 1;
     if (hasCheckBytes && !ValidateChecksum(bytes, received)) {

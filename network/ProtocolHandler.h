@@ -49,7 +49,7 @@ public:
     [[nodiscard]] virtual quint32 GetTotalNumberOfPackets();
 
     // The check bytes over a whole datagram whose last two bytes they are.
-    [[nodiscard]] static bool ValidateChecksum(unsigned char *data, int length);
+    [[nodiscard]] static bool ValidateChecksum(const unsigned char *data, int length);
 
     // Native messages. payload is the announced payload cut to the bytes that arrived;
     // header keeps the announced length.
