@@ -38,7 +38,6 @@ public:
     virtual bool InitSocket();
 
     [[nodiscard]] bool isBound() const { return m_bound; }
-    [[nodiscard]] QString ownAddress() const { return m_ownAddress; }
 
     // Datagrams written since the last status message.
     static quint32 g_KVPMessages_Sent;

@@ -70,20 +70,17 @@ bool ProtocolHandler::ValidateChecksum(const unsigned char *data, int length)
 void ProtocolHandler::HandleMessage(QByteArray &datagram, unsigned int, unsigned short,
                                     unsigned short receivingPort)
 {
+    ++m_totalPackets.current; // every datagram counts once, whatever becomes of it
     KV_Protocol_Header header;
-    if (!KV_Protocol_Header::read(datagram, header)) {
-        ++m_totalPackets.current;
+    if (!KV_Protocol_Header::read(datagram, header))
         return;
-    }
     const auto *bytes = reinterpret_cast<const unsigned char *>(datagram.constData());
     const int received = int(datagram.size());
     const bool hasCheckBytes = header.version > 1;
     if (hasCheckBytes && !ValidateChecksum(bytes, received)) {
-        ++m_totalPackets.current;
         ++m_packetErrors.current;
         return;
     }
-    ++m_totalPackets.current;
 
     // Everything after the header up to the check bytes; the announced payload length is
     // never trusted beyond what arrived.

@@ -2,8 +2,7 @@
 #include "network/ProtocolCompiler.h"
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -60,11 +59,21 @@ class TestDatagram : public QObject
     Q_OBJECT
 
 private slots:
+    // One store for every case: only the instance number is read from it.
+    void initTestCase()
+    {
+        m_sandbox = std::make_unique<StoreSandbox>();
+        m_sandbox->clock.setWall(morning());
+        m_store = std::make_unique<DataStore>();
+    }
+    void cleanupTestCase()
+    {
+        m_store.reset();
+        m_sandbox.reset();
+    }
     void init()
     {
-        m_home = std::make_unique<TempHome>();
-        m_clock = std::make_unique<FakeClock>(morning());
-        m_store = std::make_unique<DataStore>();
+        m_store->SetInstance(3);
         m_compiler = std::make_unique<ProtocolCompiler>(m_store.get(), nullptr);
         m_handler = std::make_unique<RecordingHandler>(m_store.get());
         ProtocolHandler::g_KVPMessages_Rxd = 0;
@@ -73,9 +82,6 @@ private slots:
     {
         m_handler.reset();
         m_compiler.reset();
-        m_store.reset();
-        m_clock.reset();
-        m_home.reset();
     }
 
     void registrationHeaderOfTheSixthDatagram()
@@ -358,8 +364,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<DataStore> m_store;
     std::unique_ptr<ProtocolCompiler> m_compiler;
     std::unique_ptr<RecordingHandler> m_handler;

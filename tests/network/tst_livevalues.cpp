@@ -7,7 +7,7 @@
 #include "tests/support/BusSimulator.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetworkFixtures.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -26,7 +26,7 @@ private slots:
     void simulatedBoatReachesTheStore()
     {
         QFETCH(QStringList, arguments);
-        TempHome home;
+        StoreSandbox sandbox;
         LogCapture log;
         DataStore store;
         ProtocolHandler handler(&store, nullptr);

@@ -5,7 +5,7 @@
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetworkFixtures.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -48,10 +48,21 @@ class TestMulticast : public QObject
     Q_OBJECT
 
 private slots:
+    // One store for every case: the sender only publishes its address and instance there.
+    void initTestCase()
+    {
+        m_sandbox = std::make_unique<StoreSandbox>();
+        m_store = std::make_unique<DataStore>();
+    }
+    void cleanupTestCase()
+    {
+        m_store.reset();
+        m_sandbox.reset();
+    }
     void init()
     {
-        m_home = std::make_unique<TempHome>();
-        m_store = std::make_unique<DataStore>();
+        m_store->SetIPAddress(QString());
+        m_store->SetInstance(0);
         m_handler = std::make_unique<RecordingHandler>(m_store.get());
         m_log = std::make_unique<LogCapture>();
     }
@@ -59,8 +70,6 @@ private slots:
     {
         m_log.reset();
         m_handler.reset();
-        m_store.reset();
-        m_home.reset();
     }
 
     void senderTakesTheFirstAddressOnTheSubnet()
@@ -278,7 +287,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<DataStore> m_store;
     std::unique_ptr<RecordingHandler> m_handler;
     std::unique_ptr<LogCapture> m_log;

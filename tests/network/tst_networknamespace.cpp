@@ -10,7 +10,7 @@
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -82,13 +82,13 @@ private slots:
     {
         if (!g_refused.isEmpty())
             QSKIP(qPrintable(g_refused));
-        m_home = std::make_unique<TempHome>();
+        m_sandbox = std::make_unique<StoreSandbox>();
         m_store = std::make_unique<DataStore>();
     }
     void cleanup()
     {
         m_store.reset();
-        m_home.reset();
+        m_sandbox.reset();
     }
 
     void datagramsTravelTheRealGroup()
@@ -145,7 +145,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<DataStore> m_store;
 };
 
