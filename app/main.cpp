@@ -5,8 +5,16 @@
 #include "app/StartupEnvironment.h"
 #include "data/DataStore.h"
 #include "data/Logger.h"
+#include "network/KVProtocol.h"
+#include "network/MulticastReader.h"
+#include "network/MulticastSender.h"
+#include "network/NetlinkReader.h"
+#include "network/NetworkUtils.h"
+#include "network/ProtocolHandler.h"
+#include "network/phyreader.h"
 
 #include <QGuiApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -31,6 +39,40 @@ int main(int argc, char *argv[])
     // Lives until the process ends, like every network object that will use it.
     auto *store = new DataStore();
     Q_UNUSED(store);
+
+    // The display network. The interface monitor runs on a thread of its own and reaches
+    // the sender and the readers through queued calls. The network objects live until
+    // the process ends.
+    auto *netlinkReader = new NetlinkReader();
+    auto *netlinkThread = new QThread();
+    netlinkReader->moveToThread(netlinkThread);
+    QObject::connect(netlinkThread, &QThread::started, netlinkReader, &NetlinkReader::NetlinkThread);
+    QObject::connect(netlinkThread, &QThread::finished, netlinkThread, &QObject::deleteLater);
+    QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkThread, &QThread::quit);
+    QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkReader, &QObject::deleteLater);
+    netlinkThread->start();
+
+    auto *phy = new PHYInterface(NetworkUtils::GetInternalInterfaceName());
+
+    // Statistics (for the status message) joins when main creates it.
+    auto *sender = new MulticastSender(store, nullptr);
+    sender->InitSocket();
+    QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, sender, &MulticastSender::InterfaceUp);
+    QObject::connect(store, &DataStore::TimestampUpdate, sender, &MulticastSender::SendRegistration);
+
+    auto *protocol = new ProtocolHandler(store, sender);
+    QObject::connect(protocol, &ProtocolHandler::PH_ReloadScreensaverImage, store, &DataStore::reloadSplash);
+    QObject::connect(protocol, &ProtocolHandler::PH_ToggleScreensaver, store, &DataStore::toggleSplash);
+
+    MulticastReader *reader = nullptr;
+    for (const quint16 port : { KVProtocol::cPortSplash, KVProtocol::cPortStatus,
+                                KVProtocol::cPortFastnet, KVProtocol::cPortFastnetAck }) {
+        reader = new MulticastReader(protocol);
+        reader->InitNetwork(port);
+        QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, reader, &MulticastReader::InterfaceUp);
+    }
+    // Only the last reader's failure (port 2041) is worth a look at the PHY.
+    QObject::connect(reader, &MulticastReader::NetworkError, phy, &PHYInterface::HandleNetworkError);
 
     // Keypad, alarm output and the microcontroller link. The link comes last: it may
     // update the microcontroller's firmware before it sends its start-up commands.
