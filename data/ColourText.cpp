@@ -18,3 +18,25 @@ QString ColourText::write(const QColor &colour)
 {
     return colour.name(QColor::HexRgb);
 }
+
+QString ColourText::presetReference(colourPreset preset)
+{
+    switch (preset) {
+    case PRESET1:
+        return QStringLiteral("preset1");
+    case PRESET2:
+        return QStringLiteral("preset2");
+    case PRESET3:
+        return QStringLiteral("preset3");
+    }
+    return {};
+}
+
+std::optional<colourPreset> ColourText::referencedPreset(const QString &text)
+{
+    for (colourPreset preset : { PRESET1, PRESET2, PRESET3 }) {
+        if (text.startsWith(presetReference(preset)))
+            return preset;
+    }
+    return std::nullopt;
+}

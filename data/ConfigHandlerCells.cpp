@@ -3,6 +3,7 @@
 #include "data/ConfigHandler.h"
 
 #include "data/ColourText.h"
+#include "data/ConfigCellEdit.h"
 #include "data/JsonRead.h"
 
 namespace {
@@ -64,25 +65,6 @@ QJsonObject overlaid(QJsonObject base, const QJsonObject &overrides)
     return base;
 }
 
-QString storedColourKey(cellColour colour)
-{
-    switch (colour) {
-    case HEADING_COLOUR:
-        return QStringLiteral("headingcolour");
-    case FONT_COLOUR:
-        return QStringLiteral("fontcolour");
-    case BACKGROUND_COLOUR:
-        return QStringLiteral("backgroundcolour");
-    case MISC_COLOUR:
-        return QStringLiteral("misccolour");
-    case SPLASH_COLOUR:
-        return QStringLiteral("splashbackground");
-    case BORDER_COLOUR:
-        break;
-    }
-    return QStringLiteral("bordercolour");
-}
-
 } // namespace
 
 QColor ConfigHandler::GetHeadingColour(const QJsonObject &holder, const QJsonObject &config,
@@ -124,22 +106,11 @@ QColor ConfigHandler::GetSplashBackgroundColour(const QJsonObject &config, const
 QColor ConfigHandler::GetColourPreset(const QJsonObject &config, colourPreset preset,
                                       const QColor &fallback)
 {
-    const char *key = nullptr;
-    switch (preset) {
-    case PRESET1:
-        key = "preset1";
-        break;
-    case PRESET2:
-        key = "preset2";
-        break;
-    case PRESET3:
-        key = "preset3";
-        break;
-    }
-    if (!key)
+    const QString key = ColourText::presetReference(preset);
+    if (key.isEmpty())
         return fallback;
     const QJsonObject colours = JsonRead::object(config.value(QLatin1String("colours")));
-    return ColourText::parse(JsonRead::text(colours.value(QLatin1String(key))), fallback);
+    return ColourText::parse(JsonRead::text(colours.value(key)), fallback);
 }
 
 QList<Backend::Rule> ConfigHandler::GetRules(const QJsonObject &holder, const QJsonObject &config)
@@ -333,7 +304,7 @@ QString ConfigHandler::GetColour(const QJsonObject &config, int page, int cell, 
             field = overlaid(field, rules.at(rule).toObject());
     }
 
-    const QString key = storedColourKey(colour);
+    const QString key = ConfigCellEdit::colourKey(colour);
     switch (colour) {
     case HEADING_COLOUR:
     case FONT_COLOUR:

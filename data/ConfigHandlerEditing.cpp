@@ -3,7 +3,10 @@
 #include "data/ConfigHandler.h"
 
 #include "data/ColourText.h"
+#include "data/ConfigCellEdit.h"
 #include "data/JsonRead.h"
+
+using ConfigCellEdit::editCell;
 
 namespace {
 
@@ -12,17 +15,6 @@ const QString kFields = QStringLiteral("fielddefinitions");
 const QString kRules = QStringLiteral("rules");
 const QString kNight = QStringLiteral("nightmode");
 const QString kChannels = QStringLiteral("channelnumber");
-
-// Edits one field object found by page and cell and stores it back; nothing when absent.
-template<typename Edit> void editCell(QJsonObject &config, int page, int cell, Edit edit)
-{
-    QJsonArray pages, fields;
-    QJsonObject pageObject, field;
-    if (!ConfigHandler::GetCellDef(config, page, cell, pages, pageObject, fields, field))
-        return;
-    edit(field);
-    ConfigHandler::StoreCellDef(config, page, cell, pages, pageObject, fields, field);
-}
 
 QJsonArray rulesWithChannel(QJsonArray rules, int channel)
 {

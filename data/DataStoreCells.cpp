@@ -82,12 +82,8 @@ QString DataStore::GetColourName(int page, int cell, cellColour kind, bool night
 QColor DataStore::GetColour(int page, int cell, cellColour kind, bool night, int rule)
 {
     const QString text = ConfigHandler::GetColour(m_config, page, cell, kind, night, rule);
-    if (text.startsWith(QLatin1String("preset1")))
-        return GetColourPreset(PRESET1);
-    if (text.startsWith(QLatin1String("preset2")))
-        return GetColourPreset(PRESET2);
-    if (text.startsWith(QLatin1String("preset3")))
-        return GetColourPreset(PRESET3);
+    if (const std::optional<colourPreset> preset = ColourText::referencedPreset(text))
+        return GetColourPreset(*preset);
     return ColourText::parse(text, QColor(Qt::white));
 }
 
