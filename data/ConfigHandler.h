@@ -112,6 +112,24 @@ public:
     static void SetFields(QJsonObject &config, int page, const QList<Backend::Cell> &day,
                           const QList<Backend::Cell> &night);
 
+    // Colour and rule editing, day or night. A night edit keeps in the cell's
+    // "nightmode" only what differs from the day cell; a night "rules" list replaces
+    // the day list as a whole. Rule index -1 (or any negative) is the cell's own colour.
+    static void SetColour(QJsonObject &config, int page, int cell, cellColour colour,
+                          const QColor &value, bool night, int rule);
+    static void SetColourToPreset(QJsonObject &config, int page, int cell, cellColour colour,
+                                  colourPreset preset, bool night, int rule);
+    static void SetColourPreset(QJsonObject &config, colourPreset preset, const QColor &value);
+    static void AddRule(QJsonObject &config, int page, int cell, bool night);
+    static void RemoveRule(QJsonObject &config, int page, int cell, int rule, bool night);
+    static void SetRuleCondition(QJsonObject &config, int page, int cell, int rule,
+                                 Backend::Condition condition, bool night);
+    static void SetRuleValue(QJsonObject &config, int page, int cell, int rule, double value,
+                             bool night);
+    static void ClearNightModeCellDefinitions(QJsonObject &config, int page, int cell);
+    // Deep equality: the same JSON types throughout, numbers by value, objects by key.
+    [[nodiscard]] static bool jsonEqual(const QJsonValue &a, const QJsonValue &b);
+
     // Device settings kept in the document.
     [[nodiscard]] static bool GetShowMOB(const QJsonObject &config);
     static void SetShowMOB(QJsonObject &config, bool show);
