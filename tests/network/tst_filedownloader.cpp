@@ -1,0 +1,94 @@
+#include "network/FileDownloader.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+constexpr qint64 kCap = 1000;
+}
+
+class TestFileDownloader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bodyArrivesWhole_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("announceLength");
+        QTest::newRow("binary, announced") << QByteArray("\x00\x01PK\xff", 5) << true;
+        QTest::newRow("exactly the cap") << QByteArray(kCap, 'x') << true;
+        QTest::newRow("unannounced length") << QByteArray(kCap, 'y') << false;
+        QTest::newRow("empty") << QByteArray() << true;
+    }
+    void bodyArrivesWhole()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, announceLength);
+        LocalHttpServer server;
+        server.serve(QStringLiteral("/uploads/f.bin"),
+                     { 200, "application/zip", body, announceLength });
+
+        FileDownloader downloader(server.url(QStringLiteral("/uploads/f.bin")), nullptr, kCap);
+        QSignalSpy done(&downloader, &FileDownloader::downloaded);
+        QSignalSpy failed(&downloader, &FileDownloader::downloadError);
+        QVERIFY(done.wait());
+
+        QCOMPARE(done.first().first().toByteArray(), body);
+        QCOMPARE(downloader.downloadedData(), body);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(server.requests(), QStringList { QStringLiteral("/uploads/f.bin") });
+    }
+
+    void failuresEndInOneError_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("announceLength");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("not found") << 404 << QByteArray("gone") << true << false << false;
+        QTest::newRow("server error") << 500 << QByteArray() << true << false << false;
+        QTest::newRow("announced too large")
+            << 200 << QByteArray(kCap + 1, 'z') << true << false << true;
+        QTest::newRow("streams too much")
+            << 200 << QByteArray(64 * kCap, 'z') << false << false << true;
+        QTest::newRow("never answers") << 200 << QByteArray() << true << true << false;
+    }
+    void failuresEndInOneError()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, announceLength);
+        QFETCH(bool, silent);
+        QFETCH(bool, tooLarge);
+        LocalHttpServer server;
+        server.serve(QStringLiteral("/x"), { status, "text/plain", body, announceLength, silent });
+        LogCapture log;
+
+        FileDownloader downloader(server.url(QStringLiteral("/x")), nullptr, kCap, 300);
+        QSignalSpy done(&downloader, &FileDownloader::downloaded);
+        QSignalSpy failed(&downloader, &FileDownloader::downloadError);
+        QVERIFY(failed.wait());
+        QTest::qWait(20);
+
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(failed.first().first().value<QNetworkReply::NetworkError>()
+                != QNetworkReply::NoError);
+        QCOMPARE(done.count(), 0);
+        QVERIFY(downloader.downloadedData().isEmpty());
+        QCOMPARE(log.texts(QtWarningMsg).size(), tooLarge ? 1 : 0);
+    }
+
+    void emptyAddressFails()
+    {
+        FileDownloader downloader(QUrl(), nullptr, kCap);
+        QSignalSpy failed(&downloader, &FileDownloader::downloadError);
+        QVERIFY(failed.wait());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileDownloader)
+#include "tst_filedownloader.moc"
