@@ -1,5 +1,6 @@
 #include "app/Statistics.h"
 #include "tests/support/FakeBoard.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -17,6 +18,7 @@ class TestStatistics : public QObject
 
 private:
     std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<CountingSync> m_sync;
     std::unique_ptr<FakeBoard> m_board;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<Statistics> m_stats;
@@ -30,6 +32,7 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TempHome>();
+        m_sync = std::make_unique<CountingSync>();
         m_board = std::make_unique<FakeBoard>(m_home->path());
         m_log = std::make_unique<LogCapture>();
         m_stats = std::make_unique<Statistics>(nullptr);
@@ -39,6 +42,7 @@ private slots:
         m_stats.reset();
         m_log.reset();
         m_board.reset();
+        m_sync.reset();
         m_home.reset();
     }
 
