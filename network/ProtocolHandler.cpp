@@ -1,5 +1,6 @@
 #include "network/ProtocolHandler.h"
 
+#include "network/DownloadServer.h"
 #include "network/FastnetHandler.h"
 
 #include <QTimer>
@@ -32,6 +33,7 @@ ProtocolHandler::ProtocolHandler(DataStore *store, MulticastSender *sender)
 {
     m_startupTimer = new QTimer(this);
     m_statusTimer = new QTimer(this);
+    m_downloadServer = DownloadServer::configured();
     m_diagnosticsTimer = new QTimer(this);
 
     m_fastnet = std::make_unique<FastnetHandler>(store);
@@ -67,9 +69,10 @@ bool ProtocolHandler::ValidateChecksum(const unsigned char *data, int length)
     return data[length - 2] == x && data[length - 1] == r;
 }
 
-void ProtocolHandler::HandleMessage(QByteArray &datagram, unsigned int, unsigned short,
-                                    unsigned short receivingPort)
+void ProtocolHandler::HandleMessage(QByteArray &datagram, unsigned int sourceAddress,
+                                    unsigned short, unsigned short receivingPort)
 {
+    m_datagramSource = sourceAddress;
     ++m_totalPackets.current; // every datagram counts once, whatever becomes of it
     KV_Protocol_Header header;
     if (!KV_Protocol_Header::read(datagram, header))

@@ -93,6 +93,11 @@ protected:
                                      uchar senderInstance);
 
 private:
+    // Downloads are obeyed only when the datagram came from the download server's host.
+    [[nodiscard]] bool isFromDownloadServer(const char *what) const;
+    void installUpdate(const QByteArray &data);
+    void storeSplash(const QByteArray &data);
+
     DataStore *m_store;
     MulticastSender *m_sender;
     std::unique_ptr<FastnetHandler> m_fastnet;
@@ -100,6 +105,8 @@ private:
     QTimer *m_statusTimer;
     QString m_downloadServer;
     QTimer *m_diagnosticsTimer;
+    quint32 m_datagramSource = 0; // IPv4 sender of the datagram being handled
+    bool m_updateInstalled = false;
     DiagnosticVariable m_packetErrors;
     DiagnosticVariable m_totalPackets;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The hub's HTTP download server, a setting of the installation: "host" or "host:port"
+// under the key "Download Server" of "config.ini". Only the hub may ask for downloads.
+namespace DownloadServer {
+
+inline const QString cSettingKey = QStringLiteral("Download Server");
+inline const QString cDefault = QStringLiteral("172.16.0.1");
+
+// The configured server, or cDefault when none is set.
+[[nodiscard]] QString configured();
+
+// True when the IPv4 address is the configured server's host.
+[[nodiscard]] bool isServerHost(const QString &server, quint32 ipv4);
+
+} // namespace DownloadServer
