@@ -2,11 +2,10 @@
 #include "network/FileDownloader.h"
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
-#include "tests/support/Fakes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -49,9 +48,10 @@ class TestDownloads : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
+    TempHome *m_home = nullptr;
+    RecordingLifecycle *m_lifecycle = nullptr;
     std::unique_ptr<LocalHttpServer> m_server;
-    std::unique_ptr<RecordingLifecycle> m_lifecycle;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<DataStore> m_store;
     std::unique_ptr<ProtocolHandler> m_handler;
@@ -84,25 +84,28 @@ private:
 private slots:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
+        m_sandbox = std::make_unique<StoreSandbox>();
+        m_home = &m_sandbox->home;
+        m_lifecycle = &m_sandbox->lifecycle;
         m_server = std::make_unique<LocalHttpServer>();
         {
             QSettings settings(m_home->file(QStringLiteral("config.ini")), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Download Server"), m_server->hostAndPort());
         }
-        m_lifecycle = std::make_unique<RecordingLifecycle>();
         m_log = std::make_unique<LogCapture>();
         m_store = std::make_unique<DataStore>();
         m_handler = std::make_unique<ProtocolHandler>(m_store.get(), nullptr);
+        // What the store says and does on its first start is not what is tested here.
+        m_log->clear();
+        m_lifecycle->quitCount = 0;
     }
     void cleanup()
     {
         m_handler.reset();
         m_store.reset();
         m_log.reset();
-        m_lifecycle.reset();
         m_server.reset();
-        m_home.reset();
+        m_sandbox.reset();
     }
 
     void downloadAddress_data()

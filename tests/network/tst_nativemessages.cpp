@@ -4,9 +4,8 @@
 #include "network/ProtocolCompiler.h"
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
-#include "tests/support/Fakes.h"
 #include "tests/support/RecordingSender.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -80,7 +79,7 @@ class TestNativeMessages : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<NativeStore> m_store;
     std::unique_ptr<RecordingSender> m_sender;
     std::unique_ptr<ProtocolHandler> m_handler;
@@ -101,7 +100,7 @@ private:
 private slots:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
+        m_sandbox = std::make_unique<StoreSandbox>();
         m_store = std::make_unique<NativeStore>();
         m_store->SetInstance(5);
         m_sender = std::make_unique<RecordingSender>(m_store.get());
@@ -114,7 +113,7 @@ private slots:
         m_handler.reset();
         m_sender.reset();
         m_store.reset();
-        m_home.reset();
+        m_sandbox.reset();
     }
 
     void acceptance_data()
@@ -307,7 +306,7 @@ private slots:
 
     void statusMessage()
     {
-        FakeClock clock(morning());
+        m_sandbox->clock.setWall(morning());
         FixedStatistics statistics;
         statistics.temperature = 23.47;
         statistics.humidity = 45.9;

@@ -4,7 +4,7 @@
 #include "network/ProtocolHandler.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetworkFixtures.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QTest>
 
@@ -49,7 +49,7 @@ class TestNativeSending : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<DataStore> m_store;
     std::unique_ptr<Tap> m_tap;
     std::unique_ptr<LogCapture> m_log;
@@ -65,7 +65,7 @@ private:
 private slots:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
+        m_sandbox = std::make_unique<StoreSandbox>();
         m_store = std::make_unique<DataStore>();
         m_tap = std::make_unique<Tap>(m_store.get());
         ProtocolHandler::g_KVPMessages_Rxd = 0;
@@ -78,7 +78,7 @@ private slots:
         m_log.reset();
         m_tap.reset();
         m_store.reset();
-        m_home.reset();
+        m_sandbox.reset();
     }
 
     void registrationWhenTheSocketBinds_data()
