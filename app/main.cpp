@@ -3,8 +3,10 @@
 #include "app/GPIOWriter.h"
 #include "app/PICCommunication.h"
 #include "app/StartupEnvironment.h"
+#include "app/Statistics.h"
 #include "data/DataStore.h"
 #include "data/Logger.h"
+#include "network/FastnetCompiler.h"
 #include "network/KVProtocol.h"
 #include "network/MulticastReader.h"
 #include "network/MulticastSender.h"
@@ -40,6 +42,8 @@ int main(int argc, char *argv[])
     auto *store = new DataStore();
     Q_UNUSED(store);
 
+    auto *statistics = new Statistics(&app);
+
     // The display network. The interface monitor runs on a thread of its own and reaches
     // the sender and the readers through queued calls. The network objects live until
     // the process ends.
@@ -54,8 +58,7 @@ int main(int argc, char *argv[])
 
     auto *phy = new PHYInterface(NetworkUtils::GetInternalInterfaceName());
 
-    // Statistics (for the status message) joins when main creates it.
-    auto *sender = new MulticastSender(store, nullptr);
+    auto *sender = new MulticastSender(store, statistics);
     sender->InitSocket();
     QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, sender, &MulticastSender::InterfaceUp);
     QObject::connect(store, &DataStore::TimestampUpdate, sender, &MulticastSender::SendRegistration);
@@ -63,6 +66,9 @@ int main(int argc, char *argv[])
     auto *protocol = new ProtocolHandler(store, sender);
     QObject::connect(protocol, &ProtocolHandler::PH_ReloadScreensaverImage, store, &DataStore::reloadSplash);
     QObject::connect(protocol, &ProtocolHandler::PH_ToggleScreensaver, store, &DataStore::toggleSplash);
+
+    auto *fastnetCommands = new FastnetCompiler(sender, &app);
+    QObject::connect(protocol, &ProtocolHandler::RecievedAck, fastnetCommands, &FastnetCompiler::HandleAck);
 
     MulticastReader *reader = nullptr;
     for (const quint16 port : { KVProtocol::cPortSplash, KVProtocol::cPortStatus,
@@ -93,5 +99,6 @@ int main(int argc, char *argv[])
     QObject::connect(buttonReader, &ButtonReader::resetKeyboard, pic,
                      &PICCommunication::KeyboardReset);
 
+    Statistics::StartUpTimer();
     return app.exec();
 }

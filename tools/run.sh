@@ -16,6 +16,19 @@ fi
 export ZELVO_SERIAL_DEVICE=${ZELVO_SERIAL_DEVICE:-$ZELVO_HOME/dev/ttyLP0}
 export ZELVO_KEY_GPIO_CHIP=${ZELVO_KEY_GPIO_CHIP:-$ZELVO_HOME/dev/gpiochip-key}
 export ZELVO_ALARM_GPIO_CHIP=${ZELVO_ALARM_GPIO_CHIP:-$ZELVO_HOME/dev/gpiochip-alarm}
+# Nor its I2C buses. The board's sensor inputs come from a small tree of plausible
+# readings (12 V, 45 °C), so that the display shows no sensor warnings.
+export ZELVO_I2C_DEVICE=${ZELVO_I2C_DEVICE:-$ZELVO_HOME/dev/i2c-sensor}
+sensors=$ZELVO_HOME/dev/sensors
+mkdir -p "$sensors"
+[ -e "$sensors/in_voltage0_raw" ] || echo 1300 > "$sensors/in_voltage0_raw"
+[ -e "$sensors/in_voltage1_raw" ] || echo 0 > "$sensors/in_voltage1_raw"
+[ -e "$sensors/cpu_temp1_input" ] || echo 45000 > "$sensors/cpu_temp1_input"
+[ -e "$sensors/pmic_temp1_input" ] || echo 40000 > "$sensors/pmic_temp1_input"
+export ZELVO_VOLTAGE_PATH=${ZELVO_VOLTAGE_PATH:-$sensors/in_voltage0_raw}
+export ZELVO_HARDWARE_VERSION_PATH=${ZELVO_HARDWARE_VERSION_PATH:-$sensors/in_voltage1_raw}
+export ZELVO_CPU_TEMP_PATH=${ZELVO_CPU_TEMP_PATH:-$sensors/cpu_temp1_input}
+export ZELVO_PMIC_TEMP_PATH=${ZELVO_PMIC_TEMP_PATH:-$sensors/pmic_temp1_input}
 echo "Display home: $ZELVO_HOME (logs in www/logs/event_logs/)"
 
 # The display network of a development machine is its loopback interface, fed by the
