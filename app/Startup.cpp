@@ -1,0 +1,149 @@
+#include "app/Startup.h"
+
+#include "app/Backend.h"
+#include "app/StartupEnvironment.h"
+#include "data/DataStore.h"
+#include "data/Logger.h"
+#include "data/Seams.h"
+
+#include <Variant.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+constexpr qint64 kSerialNumberBytes = 11;
+constexpr int kApplicationFontPointSize = 1000;
+const QString kApplicationFont = QStringLiteral(":/fonts/RobotoMono-Bold.otf");
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Zelvo/Main.qml"));
+} // namespace
+
+void Startup::prepareProcess()
+{
+    std::fputs("Software start", stdout);
+    std::fflush(stdout);
+
+    StartupEnvironment::apply();
+    StartupEnvironment::enterHome();
+
+    qInstallMessageHandler(ZelvoInternalLog);
+    qInfo("==========================================");
+    qInfo("==              START UP                ==");
+    qInfo("==========================================");
+}
+
+QString Startup::readSerialNumber()
+{
+    QFile file(QStringLiteral("serial"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Couldn't open serial number file.");
+        return {};
+    }
+    const QString serial = QString::fromUtf8(file.read(kSerialNumberBytes));
+    file.close();
+    qInfo() << "Found serial number" << serial;
+    return serial;
+}
+
+void Startup::connectClockHandler(DataStore *store)
+{
+    QObject::connect(
+            store, &DataStore::TimestampEpochUpdate, store,
+            [](qint64 epoch) {
+                if (!Clock::current().setWallMs(epoch / 1000 * 1000)) {
+                    qWarning("settimeofday");
+                    return;
+                }
+                SetTimeValid(true);
+                qInfo("System time updated");
+            },
+            Qt::SingleShotConnection);
+}
+
+Startup::Startup(QGuiApplication &app)
+    : m_app(app)
+{
+    Backend::registerMetaTypes();
+
+    m_backend = new Backend(&m_app);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    addModuleImportPath(*m_engine);
+    m_store = new DataStore();
+    qmlRegisterType<Backend>("Zelvo", 1, 0, "Backend");
+    m_engine->rootContext()->setContextProperty(QStringLiteral("backend"), m_backend);
+
+    m_backend->setProperty("orientation", int(m_store->GetOrientation()));
+    m_backend->setProperty("state", QStringLiteral("DATA"));
+    m_backend->setProperty("currentPage", int(qint8(m_store->GetActivePage(false))));
+    m_store->SetOrientation(m_store->GetOrientation());
+
+    applyFont();
+
+    const QString serial = readSerialNumber();
+    m_engine->rootContext()->setContextProperty(QStringLiteral("serial"), serial);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("DEVICE_NAME"),
+                                                QString::fromLatin1(Variant::cDeviceName));
+
+    QObject::connect(
+            m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, &m_app,
+            [] { AppLifecycle::current().exit(-1); }, Qt::QueuedConnection);
+    m_engine->load(kMainWindow);
+    QCoreApplication::processEvents();
+
+    connectStoreToBackend(m_store, m_backend);
+    m_store->SetSerialNumber(serial);
+    qInfo() << "SOM version" << m_store->GetSOMVersion();
+
+    connectClockHandler(m_store);
+    QCoreApplication::processEvents();
+
+    QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
+
+    // Values reach the views last among the store's receivers; UniqueConnection keeps
+    // a single delivery once the state machine makes this connection itself.
+    QObject::connect(m_store, &DataStore::DataUpdate, m_backend, &Backend::sendData,
+                     Qt::UniqueConnection);
+
+    m_store->UpdateConfig(QJsonDocument(m_store->GetConfig()));
+}
+
+Startup::~Startup() = default;
+
+void Startup::applyFont()
+{
+    const int id = QFontDatabase::addApplicationFont(kApplicationFont);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        qWarning() << "Startup:: Application font could not be loaded" << kApplicationFont;
+        return;
+    }
+    QGuiApplication::setFont(QFont(families.first(), kApplicationFontPointSize));
+}
+
+void Startup::addModuleImportPath(QQmlEngine &engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+void Startup::connectStoreToBackend(DataStore *store, Backend *backend)
+{
+    QObject::connect(store, SIGNAL(ConfigUpdate(QList<Backend::Cell>)), backend,
+                     SLOT(populateGrid(QList<Backend::Cell>)), Qt::QueuedConnection);
+    QObject::connect(store, SIGNAL(MOBPageUpdate(bool, QList<Backend::Cell>)), backend,
+                     SLOT(populateMOB(bool, QList<Backend::Cell>)));
+    QObject::connect(store, SIGNAL(AlarmUpdate(bool)), backend, SLOT(showAlarm(bool)));
+    QObject::connect(store, &DataStore::PageChange, backend, &Backend::changePage,
+                     Qt::QueuedConnection);
+    QObject::connect(store, &DataStore::TitleUpdate, backend, &Backend::headingUpdate);
+    QObject::connect(store, &DataStore::OrientationUpdate, backend,
+                     &Backend::changeOrientation);
+    QObject::connect(store, &DataStore::SplashUpdate, backend, &Backend::loadSplash);
+    QObject::connect(store, &DataStore::MenuTheme, backend, &Backend::menuTheme);
+}
