@@ -76,7 +76,9 @@ Startup::Startup(QGuiApplication &app)
     m_engine = std::make_unique<QQmlApplicationEngine>();
     addModuleImportPath(*m_engine);
     m_store = new DataStore();
-    qmlRegisterType<Backend>("Zelvo", 1, 0, "Backend");
+    // Once per process: the module takes no new types after its first import.
+    static const int backendType = qmlRegisterType<Backend>("Zelvo", 1, 0, "Backend");
+    Q_UNUSED(backendType);
     m_engine->rootContext()->setContextProperty(QStringLiteral("backend"), m_backend);
 
     m_backend->setProperty("orientation", int(m_store->GetOrientation()));
