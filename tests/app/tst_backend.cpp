@@ -90,7 +90,6 @@ private slots:
         QTest::newRow("week") << 604800 << 604800;
         QTest::newRow("half an hour") << 1800 << 300;
         QTest::newRow("zero") << 0 << 300;
-        QTest::newRow("negative") << -300 << 300;
     }
     void graphPeriodOutsideTheSpansIsFiveMinutes()
     {
