@@ -54,7 +54,7 @@ TestCase {
             { tag: "SELECT", state: Backend.SELECT, scene: "SELECT" },
             { tag: "ALARM", state: Backend.ALARM, scene: "ALARM" },
             { tag: "TEST", state: Backend.TEST, scene: "TEST" },
-            { tag: "unknown value", state: 42, scene: "DATA" }
+            { tag: "unknown value", state: 15, scene: "DATA" }
         ]
     }
 
