@@ -45,6 +45,11 @@ TestCase {
         return out
     }
 
+    // The channels that have items registered, in order.
+    function channels() {
+        return Object.keys(window.cellMap).sort((a, b) => Number(a) - Number(b))
+    }
+
     function valueText(cell) {
         return findChild(cell, "dataLabel").text
     }
@@ -72,7 +77,7 @@ TestCase {
             fuzzyCompare(shown[i].width, 800 / 3, 0.01)
             compare(shown[i].height, 160)
         }
-        compare(window.cellMap.size, 9)
+        compare(channels(), ["1", "2", "3", "4", "5", "6", "7", "8", "9"])
     }
 
     function test_valuesReachOnlyTheCellsOfTheirChannel() {
@@ -86,7 +91,7 @@ TestCase {
         for (const i of [0, 3, 4, 5, 6, 7, 8])
             verify(valueText(shown[i]) !== "12.3", "cell " + i)
         // Two cells of one channel are updated in the order they were bound.
-        compare(window.cellMap.get(2), [shown[1], shown[2]])
+        compare(window.cellMap[2], [shown[1], shown[2]])
     }
 
     function test_aCellWithoutUpdatesTurnsOff() {
@@ -134,7 +139,7 @@ TestCase {
             compare(model.get(row).channelVal, -1)
         }
         compare(model.get(6).channelVal, 0)
-        compare(Array.from(window.cellMap.keys()).sort(), [21, 22, 23, 24])
+        compare(channels(), ["21", "22", "23", "24"])
         const shown = cells()
         compare(shown.filter(c => c).length, 4)
         compare(shown[3].dataStruct.channel, 24)
@@ -159,7 +164,7 @@ TestCase {
         tryVerify(() => cells()[2] && cells()[2].delegateType === Backend.GRAPH)
         const after = cells()[2]
         verify(after !== before)
-        compare(window.cellMap.get(3), [after])
+        compare(window.cellMap[3], [after])
         compare(requests.count, 1)
         compare(requests.signalArguments[0][0], 2)
         harness.sendValue(3, "45", 45)
@@ -169,7 +174,7 @@ TestCase {
     function test_aCellWithoutChannelKeepsItsPageText() {
         showPage(0, fourCells, [1, -1, 3, 4])
         const cell = cells()[1]
-        compare(window.cellMap.get(-1), [cell])
+        compare(window.cellMap[-1], [cell])
         compare(headingText(cell), "Select Channel")
         compare(cell.dataString, " OFF")
     }
@@ -178,14 +183,14 @@ TestCase {
         harness.showPage(0, "0 0 1 1,1 0 1 1,2 0 1 1,3 0 1 1,4 0 1 1,5 0 1 1,6 0 1 1,7 0 1 1,"
                          + "8 0 1 1,9 0 1 1", [1, 2, 3, 4, 5, 6, 7, 8, 9, 10], [])
         tryCompare(window, "gridModelCount", 9)
-        verify(!window.cellMap.has(10))
+        verify(!(10 in window.cellMap))
     }
 
     function test_anEmptyPageLeavesEveryViewUnbound() {
         showPage(0, fourCells, [1, 2, 3, 4])
         harness.showPage(0, "", [], [])
         tryCompare(window, "gridModelCount", 0)
-        compare(window.cellMap.size, 0)
+        compare(channels(), [])
         for (const view of views())
             verify(!view.visible)
     }
@@ -195,13 +200,13 @@ TestCase {
         harness.showMOBPage(true, "0 0 12 12", [50])
         harness.write("MOB", true)
         tryVerify(() => window.currentModel === window.mobModel && cells().filter(c => c).length === 1)
-        compare(Array.from(window.cellMap.keys()), [50])
+        compare(channels(), ["50"])
         harness.sendValue(50, "N 50 12.3", 0)
         compare(valueText(cells()[0]), "N 50 12.3")
 
         harness.write("MOB", false)
         tryVerify(() => cells().filter(c => c).length === 4)
-        compare(Array.from(window.cellMap.keys()).sort(), [1, 2, 3, 4])
+        compare(channels(), ["1", "2", "3", "4"])
     }
 
     function test_aDisabledManOverboardPageIsNotShown() {

@@ -16,8 +16,9 @@ ApplicationWindow {
     property int mobModelCount: 0
     readonly property ListModel currentModel: backend.MOB && backend.MOB_Show ? mobModel : gridModel
     readonly property int selectedCell: backend.cellIndex
-    // Channel number -> the items that show it.
-    property var cellMap: new Map()
+    // Channel number -> the items that show it. A plain object: Qt 6.4's Map.delete()
+    // reads past its table.
+    property var cellMap: ({})
 
     readonly property bool _portrait: (backend.orientation & 5) !== 0
     // Set by the first normal page; the grid stays hidden until then.
@@ -65,6 +66,27 @@ ApplicationWindow {
         } else {
             model.set(index, row)
         }
+    }
+
+    // Adds an item to the items of a channel, once.
+    function registerCell(channel, item) {
+        const items = cellMap[channel]
+        if (!items)
+            cellMap[channel] = [item]
+        else if (items.indexOf(item) < 0)
+            items.push(item)
+    }
+
+    // Takes an item off the items of a channel; a list left empty goes away.
+    function unregisterCell(channel, item) {
+        const items = cellMap[channel]
+        if (!items)
+            return
+        const at = items.indexOf(item)
+        if (at >= 0)
+            items.splice(at, 1)
+        if (items.length === 0)
+            delete cellMap[channel]
     }
 
     function populateEntry(model, index, m) {
@@ -295,13 +317,7 @@ ApplicationWindow {
             gridMain.repositionItem(item)
 
             const channel = model.channelVal
-            let items = windowMain.cellMap.get(channel)
-            if (!items) {
-                items = []
-                windowMain.cellMap.set(channel, items)
-            }
-            if (items.indexOf(item) < 0)
-                items.push(item)
+            windowMain.registerCell(channel, item)
             item.dataStruct.channel = channel
             item.channels = [{ channel: channel }]
             item.heading = model.headingString
@@ -328,16 +344,8 @@ ApplicationWindow {
 
         function destCell(item) {
             item.visible = false
-            for (const record of item.channels) {
-                const items = windowMain.cellMap.get(record.channel)
-                if (!items)
-                    continue
-                const at = items.indexOf(item)
-                if (at >= 0)
-                    items.splice(at, 1)
-                if (items.length === 0)
-                    windowMain.cellMap.delete(record.channel)
-            }
+            for (const record of item.channels)
+                windowMain.unregisterCell(record.channel, item)
             if ((item.delegateType === Backend.ANALOGUE || item.delegateType === Backend.BAR)
                     && item.animate !== undefined)
                 item.animate = false
@@ -469,7 +477,7 @@ ApplicationWindow {
         }
 
         function onUpdateCell(channel, data) {
-            const items = windowMain.cellMap.get(channel)
+            const items = windowMain.cellMap[channel]
             if (items) {
                 for (const item of items) {
                     item.dataStruct.channel = channel
@@ -483,7 +491,7 @@ ApplicationWindow {
         // A new title changes only the heading: the last value is not handled again, so
         // a dead channel stays " OFF" and a graph gets no extra sample.
         function onHeadingUpdate(channel, heading) {
-            const items = windowMain.cellMap.get(channel)
+            const items = windowMain.cellMap[channel]
             if (items) {
                 for (const item of items)
                     item.heading = heading
@@ -491,7 +499,7 @@ ApplicationWindow {
         }
 
         function onDataForGraph(channel, period, data) {
-            const items = windowMain.cellMap.get(channel)
+            const items = windowMain.cellMap[channel]
             if (items) {
                 for (const item of items) {
                     if (item.delegateType === Backend.GRAPH && item.graphPeriod === period
