@@ -2,6 +2,7 @@
 
 #include "app/Backend.h"
 #include "app/StartupEnvironment.h"
+#include "app/Statistics.h"
 #include "data/DataStore.h"
 #include "data/Logger.h"
 #include "data/Seams.h"
@@ -103,6 +104,7 @@ Startup::Startup(QGuiApplication &app)
     m_store->SetSerialNumber(serial);
     qInfo() << "SOM version" << m_store->GetSOMVersion();
 
+    m_statistics = new Statistics(&m_app);
     connectClockHandler(m_store);
     QCoreApplication::processEvents();
 
@@ -114,6 +116,7 @@ Startup::Startup(QGuiApplication &app)
                      Qt::UniqueConnection);
 
     m_store->UpdateConfig(QJsonDocument(m_store->GetConfig()));
+    Statistics::StartUpTimer();
 }
 
 Startup::~Startup() = default;

@@ -9,6 +9,7 @@ class DataStore;
 class QGuiApplication;
 class QQmlApplicationEngine;
 class QQmlEngine;
+class Statistics;
 
 // Creates every long-lived object of the program once, in the fixed order, publishes
 // what the views need, loads the main window and wires the objects to each other.
@@ -42,6 +43,7 @@ public:
     [[nodiscard]] Backend &backend() const { return *m_backend; }
     [[nodiscard]] DataStore &store() const { return *m_store; }
     [[nodiscard]] QQmlApplicationEngine &engine() const { return *m_engine; }
+    [[nodiscard]] Statistics &statistics() const { return *m_statistics; }
 
 private:
     void applyFont();
@@ -51,4 +53,5 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     // Like the network objects, the store lives until the process ends.
     DataStore *m_store = nullptr;
+    Statistics *m_statistics = nullptr;
 };

@@ -67,21 +67,33 @@ private slots:
         QCOMPARE(QGuiApplication::font().pointSize(), 1000);
     }
 
-    // The road of one value: the store announces a page, takes a value, and the cell of
-    // that channel shows it.
+    // The road of one value: the store's page from its built-in configuration, a value
+    // stored, and the cell of that channel shows it; a dead channel turns " OFF".
     void aStoredValueReachesItsCell()
     {
         TempHome home;
         Startup startup(*qGuiApp);
         auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().first());
 
-        emit startup.store().ConfigUpdate(FakeCellStore::nineCells({ 65, 77, 1, 2, 3, 4, 5, 6, 7 }));
         QTRY_VERIFY(find(window, "gridMain")->isVisible());
         QTRY_COMPARE(cellsOf(window, 65).size(), 1);
+        QCOMPARE(shownText(cellsOf(window, 65).first()), QStringLiteral(" OFF"));
 
         startup.store().SetChannelData(65, 6.5, QStringLiteral("  6.50"), 0, 1);
         QCOMPARE(shownText(cellsOf(window, 65).first()), QStringLiteral("  6.50"));
-        QVERIFY(shownText(cellsOf(window, 77).first()) != QStringLiteral("  6.50"));
+    }
+
+    void aPageOfTheStoreIsShownWhole()
+    {
+        TempHome home;
+        Startup startup(*qGuiApp);
+        auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().first());
+        QTRY_VERIFY(find(window, "gridMain")->isVisible());
+
+        emit startup.store().ConfigUpdate(FakeCellStore::nineCells({ 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+        for (int channel = 1; channel <= 9; ++channel)
+            QTRY_COMPARE(cellsOf(window, channel).size(), 1);
+        QCOMPARE(cellsOf(window, 65).size(), 0);
     }
 };
 
