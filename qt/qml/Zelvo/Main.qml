@@ -20,6 +20,12 @@ ApplicationWindow {
     // reads past its table.
     property var cellMap: ({})
 
+    width: Screen.width
+    height: Screen.height
+    visible: true
+    color: "black"
+    contentOrientation: backend.orientation
+
     readonly property bool _portrait: (backend.orientation & 5) !== 0
     // Set by the first normal page; the grid stays hidden until then.
     property bool _pageShown: false
@@ -30,12 +36,6 @@ ApplicationWindow {
         colourHeading: "white", colourMisc: "white", headingString: "", dataString: "",
         dataVal: 0.0, channelVal: 0, rules: ""
     })
-
-    width: Screen.width
-    height: Screen.height
-    visible: true
-    color: "black"
-    contentOrientation: backend.orientation
 
     // A cell map as a page row; only the first channel of a cell is shown.
     function _rowOf(m) {
@@ -134,16 +134,20 @@ ApplicationWindow {
         overlay.height = _portrait ? sceneItem.height - Style.buttonWidth : sceneItem.height
     }
 
-    // The window places the popup layer for its content orientation whenever its size or
-    // orientation changes; the layer is put back into the scene's frame each time.
-    Connections {
-        target: windowMain.Overlay.overlay
-
-        function onWidthChanged() { windowMain._sizeOverlay() }
-        function onHeightChanged() { windowMain._sizeOverlay() }
-        function onXChanged() { windowMain._sizeOverlay() }
-        function onYChanged() { windowMain._sizeOverlay() }
-        function onRotationChanged() { windowMain._sizeOverlay() }
+    function _sceneStateOf(state) {
+        switch (state) {
+        case Backend.DATA: return "DATA"
+        case Backend.MENU: return "MENU"
+        case Backend.MENU_EDIT: return "MENU_EDIT"
+        case Backend.MENU_COLOUR: return "MENU_COLOUR"
+        case Backend.MENU_CELL_PREVIEW: return "MENU_PREVIEW"
+        case Backend.MENU_SUBSELECT: return "MENU_SUBSELECT"
+        case Backend.MENU_EVENTLOGS: return "MENU_EVENTLOGS"
+        case Backend.SELECT: return "SELECT"
+        case Backend.ALARM: return "ALARM"
+        case Backend.TEST: return "TEST"
+        default: return "DATA"
+        }
     }
 
     FontLoader {
@@ -518,20 +522,16 @@ ApplicationWindow {
         }
     }
 
-    function _sceneStateOf(state) {
-        switch (state) {
-        case Backend.DATA: return "DATA"
-        case Backend.MENU: return "MENU"
-        case Backend.MENU_EDIT: return "MENU_EDIT"
-        case Backend.MENU_COLOUR: return "MENU_COLOUR"
-        case Backend.MENU_CELL_PREVIEW: return "MENU_PREVIEW"
-        case Backend.MENU_SUBSELECT: return "MENU_SUBSELECT"
-        case Backend.MENU_EVENTLOGS: return "MENU_EVENTLOGS"
-        case Backend.SELECT: return "SELECT"
-        case Backend.ALARM: return "ALARM"
-        case Backend.TEST: return "TEST"
-        default: return "DATA"
-        }
+    // The window places the popup layer for its content orientation whenever its size or
+    // orientation changes; the layer is put back into the scene's frame each time.
+    Connections {
+        target: windowMain.Overlay.overlay
+
+        function onWidthChanged() { windowMain._sizeOverlay() }
+        function onHeightChanged() { windowMain._sizeOverlay() }
+        function onXChanged() { windowMain._sizeOverlay() }
+        function onYChanged() { windowMain._sizeOverlay() }
+        function onRotationChanged() { windowMain._sizeOverlay() }
     }
 
     Component.onCompleted: {
