@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "data/DataStore.h"
 #include "tests/support/FakeCellStore.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/TempHome.h"
 
 #include <Variant.h>
@@ -19,12 +20,16 @@
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 // The program's own start-up, run in this process in a temporary home, so that its
-// window can be looked into.
+// window can be looked into. Commands, quitting and disk syncs are recorded, not done.
 class TestProgram : public QObject
 {
     Q_OBJECT
 
 private:
+    RecordingCommandRunner m_commands;
+    RecordingLifecycle m_lifecycle;
+    CountingSync m_sync;
+
     static QQuickItem *find(QQuickWindow *window, const char *name)
     {
         return window->findChild<QQuickItem *>(QLatin1String(name));
@@ -65,6 +70,12 @@ private slots:
         QCOMPARE(startup.store().GetSerialNumber(), QStringLiteral("PNZ4471K209"));
         QCOMPARE(QGuiApplication::font().family(), QStringLiteral("Roboto Mono"));
         QCOMPARE(QGuiApplication::font().pointSize(), 1000);
+        // The boot splash is told the stored orientation; the window was created.
+        QVERIFY(!m_commands.calls.isEmpty());
+        QCOMPARE(m_commands.calls.last().program, QStringLiteral("fw_setenv"));
+        QCOMPARE(m_commands.calls.last().args,
+                 QStringList({ QStringLiteral("splash_orientation"), QStringLiteral("0") }));
+        QVERIFY(m_lifecycle.exitCodes.isEmpty());
     }
 
     // The road of one value: the store's page from its built-in configuration, a value
