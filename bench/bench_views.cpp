@@ -6,6 +6,7 @@
 #include "app/Backend.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
+#include "data/Seams.h"
 #include "network/FastNetUtils.h"
 #include "network/FastnetHandler.h"
 
@@ -27,6 +28,13 @@
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 namespace {
+
+// Start-up tells the boot loader the orientation; not on the machine this runs on.
+class NoCommands final : public CommandRunner
+{
+public:
+    Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
+};
 
 const char *const kNineCells[] = { "0 0 4 4", "4 0 4 4", "8 0 4 4", "0 4 4 4", "4 4 4 4",
                                    "8 4 4 4", "0 8 4 4", "4 8 4 4", "8 8 4 4" };
@@ -179,6 +187,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
 
+    NoCommands commands;
+    CommandRunner::install(&commands);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 #include "app/Backend.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
+#include "data/Seams.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -58,6 +59,13 @@ bool waitFor(const std::function<bool()> &done)
     return true;
 }
 
+// Start-up tells the boot loader the orientation; not on the machine this runs on.
+class NoCommands final : public CommandRunner
+{
+public:
+    Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
+};
+
 QString degrees(const char *text)
 {
     return QString::fromUtf8(text).replace(QLatin1Char('%'), QChar(0x00B0));
@@ -82,6 +90,8 @@ int main(int argc, char *argv[])
         return 1;
     serial.close();
 
+    NoCommands commands;
+    CommandRunner::install(&commands);
     QGuiApplication app(argc, argv);
     Startup startup(app);
     DataStore &store = startup.store();
