@@ -1,6 +1,9 @@
 #include "app/Startup.h"
 
 #include "app/Backend.h"
+#include "app/ButtonReader.h"
+#include "app/GPIOWriter.h"
+#include "app/PICCommunication.h"
 #include "app/StartupEnvironment.h"
 #include "app/Statistics.h"
 #include "data/DataStore.h"
@@ -110,10 +113,16 @@ Startup::Startup(QGuiApplication &app)
 
     QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
 
+    // The keypad, the alarm output and the microcontroller link. The link comes last: it
+    // may update the microcontroller's firmware before it sends its start-up commands.
+    m_buttonReader = new ButtonReader(m_store, &m_app);
+    m_alarmOutput = new GPIOWriter(&m_app);
     // Values reach the views last among the store's receivers; UniqueConnection keeps
     // a single delivery once the state machine makes this connection itself.
     QObject::connect(m_store, &DataStore::DataUpdate, m_backend, &Backend::sendData,
                      Qt::UniqueConnection);
+    m_pic = new PICCommunication(&m_app);
+    connectMicrocontroller();
 
     m_store->UpdateConfig(QJsonDocument(m_store->GetConfig()));
     Statistics::StartUpTimer();
@@ -130,6 +139,30 @@ void Startup::applyFont()
         return;
     }
     QGuiApplication::setFont(QFont(families.first(), kApplicationFontPointSize));
+}
+
+void Startup::connectMicrocontroller()
+{
+    QObject::connect(m_pic, &PICCommunication::buttonString, m_buttonReader,
+                     &ButtonReader::handleButtonMessage);
+    QObject::connect(m_pic, &PICCommunication::PICBoot, m_store, &DataStore::setPICBootVersion);
+    QObject::connect(m_pic, &PICCommunication::PICMain, m_store, &DataStore::setPICMainVersion);
+    QObject::connect(m_store, &DataStore::LightingUpdate, m_pic,
+                     &PICCommunication::sendScreenLighting);
+    QObject::connect(m_store, &DataStore::powerSaveToggled, m_pic,
+                     &PICCommunication::handlePowerSave);
+    QObject::connect(m_store, &DataStore::resetPIC, m_pic, &PICCommunication::PICReset);
+    QObject::connect(m_store, &DataStore::ButtonLightingUpdate, m_pic,
+                     &PICCommunication::sendButtonLighting);
+    QObject::connect(m_store, &DataStore::KeySensitivty, m_pic,
+                     &PICCommunication::setKeySensitivity);
+    QObject::connect(m_buttonReader, &ButtonReader::resetKeyboard, m_pic,
+                     &PICCommunication::KeyboardReset);
+    PICCommunication *pic = m_pic;
+    Backend *backend = m_backend;
+    QObject::connect(m_backend, &Backend::RequestTestPageText, m_backend, [pic, backend] {
+        emit backend->testPageText(pic->getLogText(), pic->offsetLine);
+    });
 }
 
 void Startup::addModuleImportPath(QQmlEngine &engine)

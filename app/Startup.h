@@ -5,6 +5,9 @@
 #include <memory>
 
 class Backend;
+class ButtonReader;
+class GPIOWriter;
+class PICCommunication;
 class DataStore;
 class QGuiApplication;
 class QQmlApplicationEngine;
@@ -44,9 +47,11 @@ public:
     [[nodiscard]] DataStore &store() const { return *m_store; }
     [[nodiscard]] QQmlApplicationEngine &engine() const { return *m_engine; }
     [[nodiscard]] Statistics &statistics() const { return *m_statistics; }
+    [[nodiscard]] PICCommunication &microcontroller() const { return *m_pic; }
 
 private:
     void applyFont();
+    void connectMicrocontroller();
 
     QGuiApplication &m_app;
     Backend *m_backend = nullptr;
@@ -54,4 +59,7 @@ private:
     // Like the network objects, the store lives until the process ends.
     DataStore *m_store = nullptr;
     Statistics *m_statistics = nullptr;
+    ButtonReader *m_buttonReader = nullptr;
+    GPIOWriter *m_alarmOutput = nullptr;
+    PICCommunication *m_pic = nullptr;
 };

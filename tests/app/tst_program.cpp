@@ -1,9 +1,9 @@
 #include "app/Backend.h"
+#include "app/PICCommunication.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
 #include "tests/support/FakeCellStore.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/ProgramSandbox.h"
 
 #include <Variant.h>
 
@@ -12,6 +12,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -19,17 +20,13 @@
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
-// The program's own start-up, run in this process in a temporary home, so that its
-// window can be looked into. Commands, quitting and disk syncs are recorded, not done.
+// The program's own start-up, run in this process in a sandbox, so that its window
+// can be looked into.
 class TestProgram : public QObject
 {
     Q_OBJECT
 
 private:
-    RecordingCommandRunner m_commands;
-    RecordingLifecycle m_lifecycle;
-    CountingSync m_sync;
-
     static QQuickItem *find(QQuickWindow *window, const char *name)
     {
         return window->findChild<QQuickItem *>(QLatin1String(name));
@@ -54,8 +51,8 @@ private:
 private slots:
     void startsOnTheDataScreenWithItsSerialNumber()
     {
-        TempHome home;
-        QVERIFY(home.write(QStringLiteral("serial"), "PNZ4471K209XYZ"));
+        ProgramSandbox sandbox;
+        QVERIFY(sandbox.store.home.write(QStringLiteral("serial"), "PNZ4471K209XYZ"));
         Startup startup(*qGuiApp);
 
         QCOMPARE(startup.engine().rootObjects().size(), 1);
@@ -71,18 +68,31 @@ private slots:
         QCOMPARE(QGuiApplication::font().family(), QStringLiteral("Roboto Mono"));
         QCOMPARE(QGuiApplication::font().pointSize(), 1000);
         // The boot splash is told the stored orientation; the window was created.
-        QVERIFY(!m_commands.calls.isEmpty());
-        QCOMPARE(m_commands.calls.last().program, QStringLiteral("fw_setenv"));
-        QCOMPARE(m_commands.calls.last().args,
+        QVERIFY(!sandbox.store.runner.calls.isEmpty());
+        QCOMPARE(sandbox.store.runner.calls.last().program, QStringLiteral("fw_setenv"));
+        QCOMPARE(sandbox.store.runner.calls.last().args,
                  QStringList({ QStringLiteral("splash_orientation"), QStringLiteral("0") }));
-        QVERIFY(m_lifecycle.exitCodes.isEmpty());
+        QVERIFY(sandbox.store.lifecycle.exitCodes.isEmpty());
+    }
+
+    // The keypad test page asks for the microcontroller's serial traffic and gets it at once.
+    void testPageTextComesFromTheMicrocontrollerLink()
+    {
+        ProgramSandbox sandbox;
+        Startup startup(*qGuiApp);
+        startup.microcontroller().offsetLine = QStringLiteral("OFFSET 12");
+        QSignalSpy texts(&startup.backend(), &Backend::testPageText);
+        emit startup.backend().RequestTestPageText();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first().at(0).toString(), startup.microcontroller().getLogText());
+        QCOMPARE(texts.first().at(1).toString(), QStringLiteral("OFFSET 12"));
     }
 
     // The road of one value: the store's page from its built-in configuration, a value
     // stored, and the cell of that channel shows it; a dead channel turns " OFF".
     void aStoredValueReachesItsCell()
     {
-        TempHome home;
+        ProgramSandbox sandbox;
         Startup startup(*qGuiApp);
         auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().first());
 
@@ -96,7 +106,7 @@ private slots:
 
     void aPageOfTheStoreIsShownWhole()
     {
-        TempHome home;
+        ProgramSandbox sandbox;
         Startup startup(*qGuiApp);
         auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().first());
         QTRY_VERIFY(find(window, "gridMain")->isVisible());

@@ -1,0 +1,10 @@
+#include "tests/support/ProgramSandbox.h"
+
+#include <QFile>
+
+ProgramSandbox::ProgramSandbox()
+    : m_serial("ZELVO_SERIAL_DEVICE", QFile::encodeName(store.home.file("dev/ttyLP0")))
+    , m_keyChip("ZELVO_KEY_GPIO_CHIP", QFile::encodeName(store.home.file("dev/gpiochip-key")))
+    , m_alarmChip("ZELVO_ALARM_GPIO_CHIP", QFile::encodeName(store.home.file("dev/gpiochip-alarm")))
+{
+}
