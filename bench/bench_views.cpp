@@ -39,6 +39,17 @@ public:
 const char *const kNineCells[] = { "0 0 4 4", "4 0 4 4", "8 0 4 4", "0 4 4 4", "4 4 4 4",
                                    "8 4 4 4", "0 8 4 4", "4 8 4 4", "8 8 4 4" };
 
+// This machine's serial ports, GPIO chips and I2C buses are not the board's: the display
+// is pointed at paths below its home that do not exist, and runs on without them.
+void keepOffTheDevices(const QString &home)
+{
+    for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP", "ZELVO_ALARM_GPIO_CHIP",
+                              "ZELVO_I2C_DEVICE" }) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
+    }
+}
+
 // The program started in a temporary home, showing a page of cells for channels 1..n
 // (one cell on the whole screen, or nine on a 3 by 3 layout).
 class Display
@@ -47,6 +58,7 @@ public:
     explicit Display(int cells)
     {
         qputenv("ZELVO_HOME", QFile::encodeName(m_home.path()));
+        keepOffTheDevices(m_home.path());
         QDir::setCurrent(m_home.path());
         m_startup = std::make_unique<Startup>(*qGuiApp);
 

@@ -66,6 +66,17 @@ public:
     Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
 };
 
+// This machine's serial ports, GPIO chips and I2C buses are not the board's: the display
+// is pointed at paths below its home that do not exist, and runs on without them.
+void keepOffTheDevices(const QString &home)
+{
+    for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP", "ZELVO_ALARM_GPIO_CHIP",
+                              "ZELVO_I2C_DEVICE" }) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
+    }
+}
+
 QString degrees(const char *text)
 {
     return QString::fromUtf8(text).replace(QLatin1Char('%'), QChar(0x00B0));
@@ -84,6 +95,7 @@ int main(int argc, char *argv[])
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
+    keepOffTheDevices(home.path());
     QDir::setCurrent(home.path());
     QFile serial(home.filePath(QStringLiteral("serial")));
     if (!serial.open(QIODevice::WriteOnly) || serial.write("PNZ4471K209") != 11)
