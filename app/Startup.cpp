@@ -9,6 +9,13 @@
 #include "data/DataStore.h"
 #include "data/Logger.h"
 #include "data/Seams.h"
+#include "network/KVProtocol.h"
+#include "network/MulticastReader.h"
+#include "network/MulticastSender.h"
+#include "network/NetlinkReader.h"
+#include "network/NetworkUtils.h"
+#include "network/ProtocolHandler.h"
+#include "network/phyreader.h"
 
 #include <Variant.h>
 
@@ -18,6 +25,7 @@
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QThread>
 #include <QUrl>
 
 #include <cstdio>
@@ -111,7 +119,7 @@ Startup::Startup(QGuiApplication &app)
     connectClockHandler(m_store);
     QCoreApplication::processEvents();
 
-    QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
+    startDisplayNetwork();
 
     // The keypad, the alarm output and the microcontroller link. The link comes last: it
     // may update the microcontroller's firmware before it sends its start-up commands.
@@ -139,6 +147,45 @@ void Startup::applyFont()
         return;
     }
     QGuiApplication::setFont(QFont(families.first(), kApplicationFontPointSize));
+}
+
+void Startup::startDisplayNetwork()
+{
+    // The interface monitor runs on a thread of its own and reaches the sender and the
+    // readers through queued calls.
+    auto *netlinkReader = new NetlinkReader();
+    auto *netlinkThread = new QThread();
+    netlinkReader->moveToThread(netlinkThread);
+    QObject::connect(netlinkThread, &QThread::started, netlinkReader, &NetlinkReader::NetlinkThread);
+    QObject::connect(netlinkThread, &QThread::finished, netlinkThread, &QObject::deleteLater);
+    QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkThread, &QThread::quit);
+    QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkReader, &QObject::deleteLater);
+    netlinkThread->start();
+
+    auto *phy = new PHYInterface(NetworkUtils::GetInternalInterfaceName());
+
+    auto *sender = new MulticastSender(m_store, m_statistics);
+    sender->InitSocket();
+    QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, sender, &MulticastSender::InterfaceUp);
+    QObject::connect(m_store, &DataStore::TimestampUpdate, sender, &MulticastSender::SendRegistration);
+
+    auto *protocol = new ProtocolHandler(m_store, sender);
+    QObject::connect(protocol, &ProtocolHandler::PH_ReloadScreensaverImage, m_store,
+                     &DataStore::reloadSplash);
+    QObject::connect(protocol, &ProtocolHandler::PH_ToggleScreensaver, m_store,
+                     &DataStore::toggleSplash);
+    QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
+
+    MulticastReader *reader = nullptr;
+    for (const quint16 port : { KVProtocol::cPortSplash, KVProtocol::cPortStatus,
+                                KVProtocol::cPortFastnet, KVProtocol::cPortFastnetAck }) {
+        reader = new MulticastReader(protocol);
+        reader->InitNetwork(port);
+        QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, reader,
+                         &MulticastReader::InterfaceUp);
+    }
+    // Only the last reader's failure (port 2041) is worth a look at the PHY.
+    QObject::connect(reader, &MulticastReader::NetworkError, phy, &PHYInterface::HandleNetworkError);
 }
 
 void Startup::connectMicrocontroller()

@@ -51,6 +51,8 @@ public:
 
 private:
     void applyFont();
+    // The display network's objects live until the process ends, like the store.
+    void startDisplayNetwork();
     void connectMicrocontroller();
 
     QGuiApplication &m_app;

@@ -3,7 +3,9 @@
 // Everything the whole program touches, kept away from the machine, for tests that run
 // its start-up in their own process: the store's sandbox, the board's sensors, and the
 // microcontroller's serial line and the GPIO chips pointed at paths that do not exist
-// (the program logs them as missing and runs on).
+// (the program logs them as missing and runs on), and the display network on the
+// loopback interface. The program's readers take the display network's fixed ports:
+// tests using this hold the ctest resource lock "display-ports".
 
 #include "tests/support/FakeBoard.h"
 #include "tests/support/ScopedEnv.h"
@@ -21,4 +23,5 @@ private:
     ScopedEnv m_serial;
     ScopedEnv m_keyChip;
     ScopedEnv m_alarmChip;
+    ScopedEnv m_subnet;
 };
