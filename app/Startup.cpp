@@ -67,16 +67,16 @@ QString Startup::readSerialNumber()
 void Startup::connectClockHandler(DataStore *store)
 {
     QObject::connect(
-            store, &DataStore::TimestampEpochUpdate, store,
-            [](qint64 epoch) {
-                if (!Clock::current().setWallMs(epoch / 1000 * 1000)) {
-                    qWarning("settimeofday");
-                    return;
-                }
-                SetTimeValid(true);
-                qInfo("System time updated");
-            },
-            Qt::SingleShotConnection);
+        store, &DataStore::TimestampEpochUpdate, store,
+        [](qint64 epoch) {
+            if (!Clock::current().setWallMs(epoch / 1000 * 1000)) {
+                qWarning("settimeofday");
+                return;
+            }
+            SetTimeValid(true);
+            qInfo("System time updated");
+        },
+        Qt::SingleShotConnection);
 }
 
 Startup::Startup(QGuiApplication &app)
@@ -106,8 +106,8 @@ Startup::Startup(QGuiApplication &app)
                                                 QString::fromLatin1(Variant::cDeviceName));
 
     QObject::connect(
-            m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, &m_app,
-            [] { AppLifecycle::current().exit(-1); }, Qt::QueuedConnection);
+        m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, &m_app,
+        [] { AppLifecycle::current().exit(-1); }, Qt::QueuedConnection);
     m_engine->load(kMainWindow);
     QCoreApplication::processEvents();
 
@@ -156,7 +156,8 @@ void Startup::startDisplayNetwork()
     auto *netlinkReader = new NetlinkReader();
     auto *netlinkThread = new QThread();
     netlinkReader->moveToThread(netlinkThread);
-    QObject::connect(netlinkThread, &QThread::started, netlinkReader, &NetlinkReader::NetlinkThread);
+    QObject::connect(netlinkThread, &QThread::started, netlinkReader,
+                     &NetlinkReader::NetlinkThread);
     QObject::connect(netlinkThread, &QThread::finished, netlinkThread, &QObject::deleteLater);
     QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkThread, &QThread::quit);
     QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkReader, &QObject::deleteLater);
@@ -166,8 +167,10 @@ void Startup::startDisplayNetwork()
 
     auto *sender = new MulticastSender(m_store, m_statistics);
     sender->InitSocket();
-    QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, sender, &MulticastSender::InterfaceUp);
-    QObject::connect(m_store, &DataStore::TimestampUpdate, sender, &MulticastSender::SendRegistration);
+    QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, sender,
+                     &MulticastSender::InterfaceUp);
+    QObject::connect(m_store, &DataStore::TimestampUpdate, sender,
+                     &MulticastSender::SendRegistration);
 
     auto *protocol = new ProtocolHandler(m_store, sender);
     QObject::connect(protocol, &ProtocolHandler::PH_ReloadScreensaverImage, m_store,
@@ -185,7 +188,8 @@ void Startup::startDisplayNetwork()
                          &MulticastReader::InterfaceUp);
     }
     // Only the last reader's failure (port 2041) is worth a look at the PHY.
-    QObject::connect(reader, &MulticastReader::NetworkError, phy, &PHYInterface::HandleNetworkError);
+    QObject::connect(reader, &MulticastReader::NetworkError, phy,
+                     &PHYInterface::HandleNetworkError);
 }
 
 void Startup::connectMicrocontroller()
@@ -227,8 +231,7 @@ void Startup::connectStoreToBackend(DataStore *store, Backend *backend)
     QObject::connect(store, &DataStore::PageChange, backend, &Backend::changePage,
                      Qt::QueuedConnection);
     QObject::connect(store, &DataStore::TitleUpdate, backend, &Backend::headingUpdate);
-    QObject::connect(store, &DataStore::OrientationUpdate, backend,
-                     &Backend::changeOrientation);
+    QObject::connect(store, &DataStore::OrientationUpdate, backend, &Backend::changeOrientation);
     QObject::connect(store, &DataStore::SplashUpdate, backend, &Backend::loadSplash);
     QObject::connect(store, &DataStore::MenuTheme, backend, &Backend::menuTheme);
 }

@@ -54,7 +54,9 @@ public:
         QDir::setCurrent(m_home.path());
         for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP",
                                   "ZELVO_ALARM_GPIO_CHIP", "ZELVO_I2C_DEVICE" })
-            qputenv(name, QFile::encodeName(m_home.filePath(QStringLiteral("dev/") + QLatin1String(name))));
+            qputenv(
+                name,
+                QFile::encodeName(m_home.filePath(QStringLiteral("dev/") + QLatin1String(name))));
         qputenv("ZELVO_DISPLAY_SUBNET", "127.0.0.0/8");
         CommandRunner::install(&m_commands);
         m_startup = std::make_unique<Startup>(*qGuiApp);
@@ -67,7 +69,7 @@ public:
         QList<Backend::Cell> page;
         for (int i = 0; i < count; ++i) {
             const QStringList rect = QString::fromLatin1(count == 1 ? "0 0 12 12" : kNineCells[i])
-                                             .split(QLatin1Char(' '));
+                                         .split(QLatin1Char(' '));
             Backend::Cell cell;
             cell.index = i;
             cell.channel = { i + 1 };
@@ -211,7 +213,8 @@ void BM_UdpDatagramToCellText(benchmark::State &state)
     for (auto _ : state) {
         const qint16 tenths = qint16(100 + i % 2); // alternating, so that every datagram shows
         const QString before = display().text(1);
-        socket.writeDatagram(speedDatagram(tenths), QHostAddress::LocalHost, KVProtocol::cPortFastnet);
+        socket.writeDatagram(speedDatagram(tenths), QHostAddress::LocalHost,
+                             KVProtocol::cPortFastnet);
         QDeadlineTimer deadline(1000);
         while (display().text(1) == before && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -235,11 +238,12 @@ int main(int argc, char **argv)
     if (!file.open(QIODevice::WriteOnly)
         || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
                           "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
-                   <= 0)
+            <= 0)
         return 1;
     file.close();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
+        qputenv("QT_QPA_PLATFORM",
+                QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
 
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -73,7 +73,8 @@ void keepOffTheDevices(const QString &home)
     for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP", "ZELVO_ALARM_GPIO_CHIP",
                               "ZELVO_I2C_DEVICE" }) {
         if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
+            qputenv(name,
+                    QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
     }
 }
 

@@ -181,7 +181,8 @@ private slots:
         QTest::newRow("MOB") << QByteArray("MOB") << QVariant(false) << QVariant(true);
         QTest::newRow("MOB_Show") << QByteArray("MOB_Show") << QVariant(true) << QVariant(false);
         QTest::newRow("alarm") << QByteArray("alarm") << QVariant(false) << QVariant(true);
-        QTest::newRow("alarm_Show") << QByteArray("alarm_Show") << QVariant(true) << QVariant(false);
+        QTest::newRow("alarm_Show")
+            << QByteArray("alarm_Show") << QVariant(true) << QVariant(false);
         QTest::newRow("warning") << QByteArray("warning") << QVariant(false) << QVariant(true);
         QTest::newRow("keylock") << QByteArray("keylock") << QVariant(false) << QVariant(true);
         QTest::newRow("darkMode") << QByteArray("darkMode") << QVariant(false) << QVariant(true);
@@ -200,8 +201,8 @@ private slots:
         QFETCH(QVariant, initial);
         QFETCH(QVariant, changed);
         Backend backend;
-        const QMetaProperty meta =
-                backend.metaObject()->property(backend.metaObject()->indexOfProperty(property));
+        const QMetaProperty meta
+            = backend.metaObject()->property(backend.metaObject()->indexOfProperty(property));
         QVERIFY(meta.hasNotifySignal());
         QSignalSpy notify(&backend, meta.notifySignal());
 

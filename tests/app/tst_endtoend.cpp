@@ -32,9 +32,10 @@ private:
             if (!item->isVisible())
                 continue;
             const int channel = item->property("dataStruct").toMap().value("channel").toInt();
-            shown.insert(channel, item->findChild<QQuickItem *>(QStringLiteral("dataLabel"))
-                                          ->property("text")
-                                          .toString());
+            shown.insert(channel,
+                         item->findChild<QQuickItem *>(QStringLiteral("dataLabel"))
+                             ->property("text")
+                             .toString());
         }
         return shown;
     }

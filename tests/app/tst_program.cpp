@@ -37,7 +37,8 @@ private:
     {
         QList<QQuickItem *> cells;
         for (QQuickItem *item : find(window, "gridMain")->childItems()) {
-            if (item->isVisible() && item->property("dataStruct").toMap().value("channel").toInt() == channel)
+            if (item->isVisible()
+                && item->property("dataStruct").toMap().value("channel").toInt() == channel)
                 cells.append(item);
         }
         return cells;
@@ -45,7 +46,9 @@ private:
 
     static QString shownText(QQuickItem *cell)
     {
-        return cell->findChild<QQuickItem *>(QStringLiteral("dataLabel"))->property("text").toString();
+        return cell->findChild<QQuickItem *>(QStringLiteral("dataLabel"))
+            ->property("text")
+            .toString();
     }
 
 private slots:

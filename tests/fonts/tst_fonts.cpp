@@ -12,9 +12,11 @@ class TestFonts : public QObject
 private slots:
     void applicationFontIsRobotoMonoBold()
     {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RobotoMono-Bold.otf"));
+        const int id
+            = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RobotoMono-Bold.otf"));
         QVERIFY(id >= 0);
-        QCOMPARE(QFontDatabase::applicationFontFamilies(id).value(0), QStringLiteral("Roboto Mono"));
+        QCOMPARE(QFontDatabase::applicationFontFamilies(id).value(0),
+                 QStringLiteral("Roboto Mono"));
         const QRawFont font(QStringLiteral(":/fonts/RobotoMono-Bold.otf"), 12);
         QCOMPARE(font.weight(), int(QFont::Bold));
         // Titles use the degree sign.
@@ -40,7 +42,8 @@ private slots:
         QCOMPARE(icons, expected);
         for (uint code : expected) {
             const char32_t character = code;
-            const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&character, 1));
+            const QList<quint32> glyphs
+                = font.glyphIndexesForString(QString::fromUcs4(&character, 1));
             QVERIFY(!font.pathForGlyph(glyphs.value(0)).isEmpty());
         }
     }

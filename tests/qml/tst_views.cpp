@@ -19,7 +19,8 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RobotoMono-Bold.otf"));
+        const int id
+            = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RobotoMono-Bold.otf"));
         QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(id).value(0), 1000));
         // Once per process: the module is closed to new types after its first import.
         qmlRegisterType<Backend>("Zelvo", 1, 0, "Backend");

@@ -17,7 +17,8 @@ public:
 
     // A page of text cells laid out by rectangles "column row spanX spanY" separated by
     // commas, showing the channels in order (-1 for none).
-    [[nodiscard]] static QList<Backend::Cell> page(const QString &layout, const QList<int> &channels);
+    [[nodiscard]] static QList<Backend::Cell> page(const QString &layout,
+                                                   const QList<int> &channels);
     // Nine cells on a 3 by 3 layout of the 12 by 12 grid.
     [[nodiscard]] static QList<Backend::Cell> nineCells(const QList<int> &channels);
 
