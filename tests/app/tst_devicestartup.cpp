@@ -37,7 +37,10 @@ private slots:
         QProcess program;
         start(program, peer.devicePath());
 
-        QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("\nS3\n\nV\nO\nR\n"), 15000);
+        // Its start-up commands first, then the stored settings that start-up pushes
+        // through once more (key sensitivity, backlight, keypad level and colour).
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received(),
+                                  QByteArray("\nS3\n\nV\nO\nR\nS4\nL0600\nK5\nKW\n"), 15000);
         peer.send("HB\r\n");
         QTRY_VERIFY(peer.received().endsWith("WD\n"));
         QCOMPARE(program.state(), QProcess::Running);

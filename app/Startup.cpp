@@ -1,0 +1,242 @@
+#include "app/Startup.h"
+
+#include "app/Backend.h"
+#include "app/ButtonReader.h"
+#include "app/GPIOWriter.h"
+#include "app/PICCommunication.h"
+#include "app/StartupEnvironment.h"
+#include "app/Statistics.h"
+#include "data/DataStore.h"
+#include "data/Logger.h"
+#include "data/Seams.h"
+#include "network/KVProtocol.h"
+#include "network/FastnetCompiler.h"
+#include "network/MulticastReader.h"
+#include "network/MulticastSender.h"
+#include "network/NetlinkReader.h"
+#include "network/NetworkUtils.h"
+#include "network/ProtocolHandler.h"
+#include "network/phyreader.h"
+
+#include <Variant.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QThread>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+constexpr qint64 kSerialNumberBytes = 11;
+constexpr int kApplicationFontPointSize = 1000;
+const QString kApplicationFont = QStringLiteral(":/fonts/RobotoMono-Bold.otf");
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Zelvo/Main.qml"));
+} // namespace
+
+void Startup::prepareProcess()
+{
+    std::fputs("Software start", stdout);
+    std::fflush(stdout);
+
+    StartupEnvironment::apply();
+    StartupEnvironment::enterHome();
+
+    qInstallMessageHandler(ZelvoInternalLog);
+    qInfo("==========================================");
+    qInfo("==              START UP                ==");
+    qInfo("==========================================");
+}
+
+QString Startup::readSerialNumber()
+{
+    QFile file(QStringLiteral("serial"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Couldn't open serial number file.");
+        return {};
+    }
+    const QString serial = QString::fromUtf8(file.read(kSerialNumberBytes));
+    file.close();
+    qInfo() << "Found serial number" << serial;
+    return serial;
+}
+
+void Startup::connectClockHandler(DataStore *store)
+{
+    QObject::connect(
+        store, &DataStore::TimestampEpochUpdate, store,
+        [](qint64 epoch) {
+            if (!Clock::current().setWallMs(epoch / 1000 * 1000)) {
+                qWarning("settimeofday");
+                return;
+            }
+            SetTimeValid(true);
+            qInfo("System time updated");
+        },
+        Qt::SingleShotConnection);
+}
+
+Startup::Startup(QGuiApplication &app)
+    : m_app(app)
+{
+    Backend::registerMetaTypes();
+
+    m_backend = new Backend(&m_app);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    addModuleImportPath(*m_engine);
+    m_store = new DataStore();
+    // Once per process: the module takes no new types after its first import.
+    static const int backendType = qmlRegisterType<Backend>("Zelvo", 1, 0, "Backend");
+    Q_UNUSED(backendType);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("backend"), m_backend);
+
+    m_backend->setProperty("orientation", int(m_store->GetOrientation()));
+    m_backend->setProperty("state", QStringLiteral("DATA"));
+    m_backend->setProperty("currentPage", int(qint8(m_store->GetActivePage(false))));
+    m_store->SetOrientation(m_store->GetOrientation());
+
+    applyFont();
+
+    const QString serial = readSerialNumber();
+    m_engine->rootContext()->setContextProperty(QStringLiteral("serial"), serial);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("DEVICE_NAME"),
+                                                QString::fromLatin1(Variant::cDeviceName));
+
+    QObject::connect(
+        m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, &m_app,
+        [] { AppLifecycle::current().exit(-1); }, Qt::QueuedConnection);
+    m_engine->load(kMainWindow);
+    QCoreApplication::processEvents();
+
+    connectStoreToBackend(m_store, m_backend);
+    m_store->SetSerialNumber(serial);
+    qInfo() << "SOM version" << m_store->GetSOMVersion();
+
+    m_statistics = new Statistics(&m_app);
+    connectClockHandler(m_store);
+    QCoreApplication::processEvents();
+
+    startDisplayNetwork();
+
+    // The keypad, the alarm output and the microcontroller link. The link comes last: it
+    // may update the microcontroller's firmware before it sends its start-up commands.
+    m_buttonReader = new ButtonReader(m_store, &m_app);
+    m_alarmOutput = new GPIOWriter(&m_app);
+    // Values reach the views last among the store's receivers; UniqueConnection keeps
+    // a single delivery once the state machine makes this connection itself.
+    QObject::connect(m_store, &DataStore::DataUpdate, m_backend, &Backend::sendData,
+                     Qt::UniqueConnection);
+    m_pic = new PICCommunication(&m_app);
+    connectMicrocontroller();
+
+    m_store->UpdateConfig(QJsonDocument(m_store->GetConfig()));
+    Statistics::StartUpTimer();
+}
+
+Startup::~Startup() = default;
+
+void Startup::applyFont()
+{
+    const int id = QFontDatabase::addApplicationFont(kApplicationFont);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        qWarning() << "Startup:: Application font could not be loaded" << kApplicationFont;
+        return;
+    }
+    QGuiApplication::setFont(QFont(families.first(), kApplicationFontPointSize));
+}
+
+void Startup::startDisplayNetwork()
+{
+    // The interface monitor runs on a thread of its own and reaches the sender and the
+    // readers through queued calls.
+    auto *netlinkReader = new NetlinkReader();
+    auto *netlinkThread = new QThread();
+    netlinkReader->moveToThread(netlinkThread);
+    QObject::connect(netlinkThread, &QThread::started, netlinkReader,
+                     &NetlinkReader::NetlinkThread);
+    QObject::connect(netlinkThread, &QThread::finished, netlinkThread, &QObject::deleteLater);
+    QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkThread, &QThread::quit);
+    QObject::connect(netlinkReader, &NetlinkReader::finished, netlinkReader, &QObject::deleteLater);
+    netlinkThread->start();
+
+    auto *phy = new PHYInterface(NetworkUtils::GetInternalInterfaceName());
+
+    auto *sender = new MulticastSender(m_store, m_statistics);
+    sender->InitSocket();
+    QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, sender,
+                     &MulticastSender::InterfaceUp);
+    QObject::connect(m_store, &DataStore::TimestampUpdate, sender,
+                     &MulticastSender::SendRegistration);
+
+    auto *protocol = new ProtocolHandler(m_store, sender);
+    QObject::connect(protocol, &ProtocolHandler::PH_ReloadScreensaverImage, m_store,
+                     &DataStore::reloadSplash);
+    QObject::connect(protocol, &ProtocolHandler::PH_ToggleScreensaver, m_store,
+                     &DataStore::toggleSplash);
+    QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
+
+    auto *fastnetCommands = new FastnetCompiler(sender, &m_app);
+    QObject::connect(protocol, &ProtocolHandler::RecievedAck, fastnetCommands,
+                     &FastnetCompiler::HandleAck);
+
+    MulticastReader *reader = nullptr;
+    for (const quint16 port : { KVProtocol::cPortSplash, KVProtocol::cPortStatus,
+                                KVProtocol::cPortFastnet, KVProtocol::cPortFastnetAck }) {
+        reader = new MulticastReader(protocol);
+        reader->InitNetwork(port);
+        QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, reader,
+                         &MulticastReader::InterfaceUp);
+    }
+    // Only the last reader's failure (port 2041) is worth a look at the PHY.
+    QObject::connect(reader, &MulticastReader::NetworkError, phy,
+                     &PHYInterface::HandleNetworkError);
+}
+
+void Startup::connectMicrocontroller()
+{
+    QObject::connect(m_pic, &PICCommunication::buttonString, m_buttonReader,
+                     &ButtonReader::handleButtonMessage);
+    QObject::connect(m_pic, &PICCommunication::PICBoot, m_store, &DataStore::setPICBootVersion);
+    QObject::connect(m_pic, &PICCommunication::PICMain, m_store, &DataStore::setPICMainVersion);
+    QObject::connect(m_store, &DataStore::LightingUpdate, m_pic,
+                     &PICCommunication::sendScreenLighting);
+    QObject::connect(m_store, &DataStore::powerSaveToggled, m_pic,
+                     &PICCommunication::handlePowerSave);
+    QObject::connect(m_store, &DataStore::resetPIC, m_pic, &PICCommunication::PICReset);
+    QObject::connect(m_store, &DataStore::ButtonLightingUpdate, m_pic,
+                     &PICCommunication::sendButtonLighting);
+    QObject::connect(m_store, &DataStore::KeySensitivty, m_pic,
+                     &PICCommunication::setKeySensitivity);
+    QObject::connect(m_buttonReader, &ButtonReader::resetKeyboard, m_pic,
+                     &PICCommunication::KeyboardReset);
+    PICCommunication *pic = m_pic;
+    Backend *backend = m_backend;
+    QObject::connect(m_backend, &Backend::RequestTestPageText, m_backend, [pic, backend] {
+        emit backend->testPageText(pic->getLogText(), pic->offsetLine);
+    });
+}
+
+void Startup::addModuleImportPath(QQmlEngine &engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+void Startup::connectStoreToBackend(DataStore *store, Backend *backend)
+{
+    QObject::connect(store, SIGNAL(ConfigUpdate(QList<Backend::Cell>)), backend,
+                     SLOT(populateGrid(QList<Backend::Cell>)), Qt::QueuedConnection);
+    QObject::connect(store, SIGNAL(MOBPageUpdate(bool, QList<Backend::Cell>)), backend,
+                     SLOT(populateMOB(bool, QList<Backend::Cell>)));
+    QObject::connect(store, SIGNAL(AlarmUpdate(bool)), backend, SLOT(showAlarm(bool)));
+    QObject::connect(store, &DataStore::PageChange, backend, &Backend::changePage,
+                     Qt::QueuedConnection);
+    QObject::connect(store, &DataStore::TitleUpdate, backend, &Backend::headingUpdate);
+    QObject::connect(store, &DataStore::OrientationUpdate, backend, &Backend::changeOrientation);
+    QObject::connect(store, &DataStore::SplashUpdate, backend, &Backend::loadSplash);
+    QObject::connect(store, &DataStore::MenuTheme, backend, &Backend::menuTheme);
+}

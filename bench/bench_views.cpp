@@ -1,0 +1,253 @@
+// Cost of a channel value on its way through the views: the back end's update, the
+// routing to the cells of the channel and the fitted text, for a page of 1 and of 9
+// visible cells; the frame that the software renderer then draws; and a display-network
+// datagram up to the changed text of its cell, handed to the receive path directly and
+// sent through a UDP socket to the program's own reader.
+
+#include "app/Backend.h"
+#include "app/Startup.h"
+#include "data/DataStore.h"
+#include "data/Seams.h"
+#include "network/KVProtocol.h"
+#include "network/ProtocolHandler.h"
+#include "tools/bussim/Wire.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+namespace {
+
+// Start-up tells the boot loader the orientation; not on the machine this runs on.
+class NoCommands final : public CommandRunner
+{
+public:
+    Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
+};
+
+const char *const kNineCells[] = { "0 0 4 4", "4 0 4 4", "8 0 4 4", "0 4 4 4", "4 4 4 4",
+                                   "8 4 4 4", "0 8 4 4", "4 8 4 4", "8 8 4 4" };
+
+// The program, started once in a temporary home (its store and network objects live to
+// the end of the process, as in the program), with its display network on loopback and
+// away from this machine's serial ports, GPIO chips and I2C buses.
+class Display
+{
+public:
+    Display()
+    {
+        qputenv("ZELVO_HOME", QFile::encodeName(m_home.path()));
+        QDir::setCurrent(m_home.path());
+        for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP",
+                                  "ZELVO_ALARM_GPIO_CHIP", "ZELVO_I2C_DEVICE" })
+            qputenv(
+                name,
+                QFile::encodeName(m_home.filePath(QStringLiteral("dev/") + QLatin1String(name))));
+        qputenv("ZELVO_DISPLAY_SUBNET", "127.0.0.0/8");
+        CommandRunner::install(&m_commands);
+        m_startup = std::make_unique<Startup>(*qGuiApp);
+    }
+
+    // Shows a page of cells for the channels 1..count: one cell on the whole screen, or
+    // nine on a 3 by 3 layout. False when the page did not appear.
+    bool showPage(int count)
+    {
+        QList<Backend::Cell> page;
+        for (int i = 0; i < count; ++i) {
+            const QStringList rect = QString::fromLatin1(count == 1 ? "0 0 12 12" : kNineCells[i])
+                                         .split(QLatin1Char(' '));
+            Backend::Cell cell;
+            cell.index = i;
+            cell.channel = { i + 1 };
+            cell.x = rect[0].toInt();
+            cell.y = rect[1].toInt();
+            cell.spanX = rect[2].toInt();
+            cell.spanY = rect[3].toInt();
+            page.append(cell);
+        }
+        emit store().ConfigUpdate(page);
+        auto *grid = window()->findChild<QQuickItem *>(QStringLiteral("gridMain"));
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            m_labels.clear();
+            for (QQuickItem *item : grid->childItems()) {
+                if (item->isVisible())
+                    m_labels.append(item->findChild<QQuickItem *>(QStringLiteral("dataLabel")));
+            }
+            if (m_labels.size() == count)
+                return true;
+        }
+        return false;
+    }
+
+    [[nodiscard]] DataStore &store() const { return m_startup->store(); }
+    [[nodiscard]] QQuickWindow *window() const
+    {
+        return qobject_cast<QQuickWindow *>(m_startup->engine().rootObjects().value(0));
+    }
+    // The text of the cell of channel 1..n.
+    [[nodiscard]] QString text(int channel) const
+    {
+        return m_labels.value(channel - 1)->property("text").toString();
+    }
+
+private:
+    QTemporaryDir m_home;
+    NoCommands m_commands;
+    std::unique_ptr<Startup> m_startup;
+    QList<QQuickItem *> m_labels;
+};
+
+Display &display()
+{
+    static Display instance;
+    return instance;
+}
+
+// Values as a boat-speed channel sends them: the digits change, the shape does not.
+QStringList speedTexts()
+{
+    QStringList texts;
+    for (int i = 0; i < 100; ++i)
+        texts.append(QString::number(5 + i / 100.0, 'f', 2));
+    return texts;
+}
+
+void BM_ValueThroughViews(benchmark::State &state)
+{
+    const int cells = int(state.range(0));
+    if (!display().showPage(cells)) {
+        state.SkipWithError("page not shown");
+        return;
+    }
+    const QStringList texts = speedTexts();
+    int i = 0;
+    for (auto _ : state) {
+        display().store().SetChannelData(1 + i % cells, 5.0, texts[i % texts.size()], 0, 5);
+        ++i;
+    }
+    if (display().text(1 + (i - 1) % cells) != texts[(i - 1) % texts.size()])
+        state.SkipWithError("the cell did not show the value");
+    state.counters["visible cells"] = cells;
+}
+BENCHMARK(BM_ValueThroughViews)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// Every cell of the page changes, then one frame is drawn into an image.
+void BM_FrameAfterUpdates(benchmark::State &state)
+{
+    const int cells = int(state.range(0));
+    if (!display().showPage(cells)) {
+        state.SkipWithError("page not shown");
+        return;
+    }
+    const QStringList texts = speedTexts();
+    int i = 0;
+    for (auto _ : state) {
+        for (int channel = 1; channel <= cells; ++channel)
+            display().store().SetChannelData(channel, 5.0, texts[i % texts.size()], 0, 5);
+        QImage frame = display().window()->grabWindow();
+        benchmark::DoNotOptimize(frame);
+        ++i;
+    }
+}
+BENCHMARK(BM_FrameAfterUpdates)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// A display-network datagram with one Fastnet record for channel 1, boat speed in
+// tenths of a knot.
+QByteArray speedDatagram(qint16 tenths)
+{
+    return Wire::fastnetDatagram(Wire::DatagramHeader(),
+                                 Wire::frame(Wire::kBroadcast, 5, Wire::kCommandData,
+                                             Wire::record16(1, Wire::kOneDecimal, tenths)));
+}
+
+// The receive path called directly, as a reader calls it: header, Fastnet decoding,
+// the store, the back end and the cell.
+void BM_DatagramToCellText(benchmark::State &state)
+{
+    if (!display().showPage(9)) {
+        state.SkipWithError("page not shown");
+        return;
+    }
+    ProtocolHandler handler(&display().store(), nullptr);
+    QList<QByteArray> datagrams;
+    for (int i = 0; i < 100; ++i)
+        datagrams.append(speedDatagram(qint16(50 + i)));
+    int i = 0;
+    for (auto _ : state) {
+        QByteArray &datagram = datagrams[i % datagrams.size()];
+        handler.HandleMessage(datagram, 0x7F000001, 40000, KVProtocol::cPortFastnet);
+        ++i;
+    }
+    if (display().text(1) != display().store().GetChannelText(1)
+        || display().store().GetChannelData(1) != (50 + (i - 1) % 100) / 10.0)
+        state.SkipWithError("the cell did not show the value");
+}
+BENCHMARK(BM_DatagramToCellText)->Unit(benchmark::kMicrosecond);
+
+// From the moment a datagram is sent on loopback to the program's own reader until the
+// cell's text has changed: the kernel, the event loop's wake-up and the whole road.
+void BM_UdpDatagramToCellText(benchmark::State &state)
+{
+    if (!display().showPage(9)) {
+        state.SkipWithError("page not shown");
+        return;
+    }
+    QUdpSocket socket;
+    int i = 0;
+    for (auto _ : state) {
+        const qint16 tenths = qint16(100 + i % 2); // alternating, so that every datagram shows
+        const QString before = display().text(1);
+        socket.writeDatagram(speedDatagram(tenths), QHostAddress::LocalHost,
+                             KVProtocol::cPortFastnet);
+        QDeadlineTimer deadline(1000);
+        while (display().text(1) == before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (deadline.hasExpired()) {
+            state.SkipWithError("the datagram did not reach the cell");
+            break;
+        }
+        ++i;
+    }
+}
+BENCHMARK(BM_UdpDatagramToCellText)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // An 800 by 480 panel without a display server.
+    QTemporaryDir config;
+    const QString screens = config.filePath(QStringLiteral("screens.json"));
+    QFile file(screens);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
+                          "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
+            <= 0)
+        return 1;
+    file.close();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM",
+                QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
+
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "tests/qml/ViewHarness.h"
+
+#include "app/Startup.h"
+
+namespace {
+QList<int> ints(const QVariantList &values)
+{
+    QList<int> out;
+    for (const QVariant &value : values)
+        out.append(value.toInt());
+    return out;
+}
+} // namespace
+
+ViewHarness::ViewHarness(Backend *backend, QObject *parent)
+    : QObject(parent)
+    , m_backend(backend)
+{
+    reset();
+}
+
+void ViewHarness::reset()
+{
+    m_store = std::make_unique<FakeCellStore>();
+    Startup::connectStoreToBackend(m_store.get(), m_backend);
+    connect(m_store.get(), &DataStore::DataUpdate, m_backend, &Backend::sendData);
+    m_backend->setProperty("state", QStringLiteral("DATA"));
+    m_backend->setProperty("orientation", int(Qt::LandscapeOrientation));
+    m_backend->setProperty("MOB", false);
+    m_backend->setProperty("MOB_Show", true);
+    m_backend->setProperty("darkMode", false);
+    m_backend->setProperty("cellIndex", 0);
+    m_backend->setProperty("currentPage", 0);
+}
+
+void ViewHarness::showPage(int page, const QString &layout, const QVariantList &channels,
+                           const QVariantList &types)
+{
+    QList<Backend::Cell> cells = FakeCellStore::page(layout, ints(channels));
+    for (int i = 0; i < cells.size() && i < types.size(); ++i)
+        cells[i].type = Backend::CellType(types.at(i).toInt());
+    m_store->setPage(page, cells);
+}
+
+void ViewHarness::showNineCells(const QVariantList &channels)
+{
+    m_store->setPage(0, FakeCellStore::nineCells(ints(channels)));
+}
+
+void ViewHarness::showMOBPage(bool show, const QString &layout, const QVariantList &channels)
+{
+    m_store->setMOBPage(show, FakeCellStore::page(layout, ints(channels)));
+}
+
+void ViewHarness::changePage(int page)
+{
+    m_store->SetActivePage(static_cast<unsigned char>(page));
+}
+
+void ViewHarness::sendValue(int channel, const QString &text, double value)
+{
+    m_store->SetChannelData(channel, value, text, 0, 1);
+}
+
+void ViewHarness::setTitle(int channel, const QString &title)
+{
+    m_store->SetChannelTitle(channel, title);
+}
+
+void ViewHarness::write(const QString &property, const QVariant &value)
+{
+    m_backend->setProperty(property.toUtf8().constData(), value);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/Backend.h"
+#include "tests/support/FakeCellStore.h"
+
+#include <QObject>
+#include <QVariantList>
+
+#include <memory>
+
+// Drives the real back end from QML tests: pages and values go through a fake store
+// wired to the back end as start-up wires them.
+class ViewHarness : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ViewHarness(Backend *backend, QObject *parent = nullptr);
+
+    // A fresh store and a back end at its start-up values (state DATA, landscape).
+    Q_INVOKABLE void reset();
+
+    // Shows a page of cells: rectangles "column row spanX spanY" separated by commas,
+    // their channels and, optionally, their cell types.
+    Q_INVOKABLE void showPage(int page, const QString &layout, const QVariantList &channels,
+                              const QVariantList &types = {});
+    Q_INVOKABLE void showNineCells(const QVariantList &channels);
+    Q_INVOKABLE void showMOBPage(bool show, const QString &layout, const QVariantList &channels);
+    Q_INVOKABLE void changePage(int page);
+    Q_INVOKABLE void sendValue(int channel, const QString &text, double value);
+    Q_INVOKABLE void setTitle(int channel, const QString &title);
+    // Writes a back-end property by name, as the state machine and the menu do.
+    Q_INVOKABLE void write(const QString &property, const QVariant &value);
+
+private:
+    Backend *m_backend;
+    std::unique_ptr<FakeCellStore> m_store;
+};

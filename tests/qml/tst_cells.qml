@@ -1,0 +1,248 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Zelvo
+
+// The text cell on its own: fitted texts, the heading strip, staleness, selection and
+// the border on the grid's edge; and the layout grid that places cells.
+TestCase {
+    id: testCase
+
+    name: "Cells"
+    when: windowShown
+
+    width: 800
+    height: 480
+
+    function makeCell(properties) {
+        return createTemporaryObject(cellComponent, stage, properties)
+    }
+
+    function label(cell) {
+        return findChild(cell, "dataLabel")
+    }
+
+    function strip(cell) {
+        return findChild(cell, "cellHeading")
+    }
+
+    function test_valueBoxIsSizedByTheDigitPattern_data() {
+        return [
+            { tag: "short values share 000.0", a: "12.3", b: "-5", same: true },
+            { tag: "digits of a long value do not matter", a: "-12.34", b: "-99.01", same: true },
+            { tag: "a long value is sized by its own pattern", a: "12.3", b: "-12.34", same: false },
+            { tag: "units are part of the pattern", a: "12.3 kt", b: "99.9 kt", same: true }
+        ]
+    }
+
+    function test_valueBoxIsSizedByTheDigitPattern(row) {
+        const cell = makeCell({ width: 400, height: 400, dataString: row.a })
+        const first = label(cell).height
+        cell.dataString = row.b
+        compare(label(cell).height === first, row.same)
+    }
+
+    // The two lines are measured side by side, which the box makes up for fourfold.
+    function test_twoLineValueHasFourTimesTheBox() {
+        const cell = makeCell({ width: 400, height: 800, dataString: "12:30\n05" })
+        twoLineMetric.text = "00:00\n00"
+        const ratio = twoLineMetric.tightBoundingRect.height / twoLineMetric.tightBoundingRect.width
+        fuzzyCompare(label(cell).height, Math.min(4 * ratio * 400, 800 - strip(cell).height), 0.5)
+    }
+
+    function test_valueIsStretchedAtMostTwice_data() {
+        return [
+            { tag: "tall and narrow", width: 100, height: 400, stretch: 2 },
+            { tag: "wide", width: 400, height: 100, stretch: 1 }
+        ]
+    }
+
+    function test_valueIsStretchedAtMostTwice(row) {
+        const cell = makeCell({ width: row.width, height: row.height, dataString: "12.3" })
+        const scale = label(cell).transform[0]
+        fuzzyCompare(scale.yScale, row.stretch, 0.001)
+        compare(scale.origin.y, label(cell).height / 2)
+    }
+
+    function test_headingStripIsAnEighthAndAtLeast20Pixels_data() {
+        return [
+            { tag: "an eighth", width: 800, height: 480, strip: 60 },
+            { tag: "never under 20", width: 800, height: 80, strip: 20 }
+        ]
+    }
+
+    function test_headingStripIsAnEighthAndAtLeast20Pixels(row) {
+        const cell = makeCell({ width: row.width, height: row.height, colorOne: "#000000",
+                                color: "#ffffff" })
+        compare(strip(cell).height, row.strip)
+        verify(strip(cell).visible)
+    }
+
+    function test_headingHidesOnItsOwnBackgroundUnlessSelected() {
+        sceneItem.state = "DATA"
+        const cell = makeCell({ width: 200, height: 200, cellIndex: 2, colorOne: "#336699",
+                                color: "#336699", colorTwo: "#000000" })
+        verify(!strip(cell).visible)
+        compare(cell.textRatio, -1)
+
+        windowMain.selectedCell = 2
+        sceneItem.state = "SELECT"
+        compare(cell.state, "SELECTED")
+        verify(strip(cell).visible)
+        compare(Qt.color(cell.colorContrast), Qt.color("#000000"))
+        compare(findChild(cell, "cellHeadingText").color, Qt.color("#336699"))
+
+        windowMain.selectedCell = 3
+        compare(cell.state, "")
+        verify(!strip(cell).visible)
+        sceneItem.state = "DATA"
+        compare(cell.state, "STANDARD")
+    }
+
+    function test_staleValueReadsOff_data() {
+        return [
+            { tag: "shows OFF", allowTimeout: true, showText: true, stale: " OFF" },
+            { tag: "never OFF without time-out", allowTimeout: false, showText: true, stale: "7.1" },
+            { tag: "empty without text", allowTimeout: true, showText: false, stale: "" }
+        ]
+    }
+
+    function test_staleValueReadsOff(row) {
+        const cell = makeCell({ width: 200, height: 200, staleInterval: 50,
+                                allowTimeout: row.allowTimeout, showText: row.showText })
+        cell.dataStruct.dataText = "7.1"
+        cell.dataStructUpdated()
+        compare(label(cell).text, row.showText ? "7.1" : "")
+        tryCompare(cell, "timedout", true)
+        compare(label(cell).text, row.stale)
+        cell.dataStructUpdated()
+        verify(!cell.timedout)
+    }
+
+    function test_borderDisappearsOnTheGridEdge_data() {
+        return [
+            { tag: "inner cell", row: 4, column: 4, rowSpan: 4, columnSpan: 4,
+              margins: [0, 0, 0, 0], square: [false, false, false, false] },
+            { tag: "top row", row: 0, column: 4, rowSpan: 4, columnSpan: 4,
+              margins: [-1, 0, 0, 0], square: [true, true, false, false] },
+            { tag: "right column", row: 4, column: 8, rowSpan: 4, columnSpan: 4,
+              margins: [0, 0, 0, -1], square: [false, true, false, true] },
+            { tag: "whole grid", row: 0, column: 0, rowSpan: 12, columnSpan: 12,
+              margins: [-1, -1, -1, -1], square: [true, true, true, true] }
+        ]
+    }
+
+    // Margins top, bottom, left, right; corners top-left, top-right, bottom-left, bottom-right.
+    function test_borderDisappearsOnTheGridEdge(row) {
+        const cell = makeCell({ width: 200, height: 200 })
+        cell.Layout.row = row.row
+        cell.Layout.column = row.column
+        cell.Layout.rowSpan = row.rowSpan
+        cell.Layout.columnSpan = row.columnSpan
+        const face = findChild(cell, "borderRect")
+        compare([face.anchors.topMargin, face.anchors.bottomMargin, face.anchors.leftMargin,
+                 face.anchors.rightMargin], row.margins)
+        const corners = face.children
+        compare([corners[0].visible, corners[1].visible, corners[2].visible, corners[3].visible],
+                row.square)
+    }
+
+    function test_gridPlacesByUnits() {
+        const grid = createTemporaryObject(gridComponent, stage, { width: 800, height: 480 })
+        const placed = createTemporaryObject(childComponent, grid)
+        placed.Layout.row = 6
+        placed.Layout.column = 3
+        placed.Layout.rowSpan = 6
+        placed.Layout.columnSpan = 4
+        grid.repositionItem(placed)
+        compare(placed.x, 200)
+        compare(placed.y, 240)
+        fuzzyCompare(placed.width, 800 / 3, 0.0001)
+        compare(placed.height, 240)
+        verify(placed.visible)
+
+        placed.Layout.rowSpan = 0
+        grid.repositionItem(placed)
+        compare([placed.x, placed.y, placed.width, placed.height, placed.visible], [0, 0, 0, 0, false])
+    }
+
+    function test_gridRepositionsEveryChildOnResize() {
+        const grid = createTemporaryObject(gridComponent, stage, { width: 800, height: 480 })
+        const hidden = createTemporaryObject(childComponent, grid)
+        hidden.Layout.row = 0
+        hidden.Layout.column = 6
+        hidden.Layout.rowSpan = 12
+        hidden.Layout.columnSpan = 6
+        hidden.visible = false
+        const unplaced = createTemporaryObject(childComponent, grid)
+        grid.width = 480
+        grid.height = 800
+        compare([hidden.x, hidden.width, hidden.height, hidden.visible], [240, 240, 800, true])
+        compare([unplaced.x, unplaced.y, unplaced.width, unplaced.height, unplaced.visible],
+                [0, 0, 40, 800 / 12, true])
+    }
+
+    function test_gridSpacingLiesBetweenUnits() {
+        const grid = createTemporaryObject(gridComponent, stage,
+                                           { width: 122, height: 122, rows: 2, columns: 2,
+                                             rowSpacing: 2, columnSpacing: 2 })
+        const item = createTemporaryObject(childComponent, grid)
+        item.Layout.row = 1
+        item.Layout.column = 0
+        item.Layout.rowSpan = 1
+        item.Layout.columnSpan = 2
+        grid.repositionItem(item)
+        compare([item.x, item.y, item.width, item.height], [0, 62, 122, 60])
+        compare(grid.prefWidth(item), 122)
+        compare(grid.prefHeight(item), 60)
+    }
+
+    TextMetrics {
+        id: twoLineMetric
+
+        font.pointSize: 500
+    }
+
+    // Visible ground for the items under test (a TestCase itself is hidden).
+    Item {
+        id: stage
+
+        parent: testCase.Window.contentItem
+        width: 800
+        height: 480
+    }
+
+    // What the cells read of the main window.
+    Item {
+        id: sceneItem
+
+        states: [
+            State { name: "DATA" },
+            State { name: "SELECT" }
+        ]
+    }
+
+    QtObject {
+        id: windowMain
+
+        property int selectedCell: 0
+    }
+
+    Component {
+        id: cellComponent
+
+        CellText {}
+    }
+
+    Component {
+        id: gridComponent
+
+        CustomGrid {}
+    }
+
+    Component {
+        id: childComponent
+
+        Item {}
+    }
+}

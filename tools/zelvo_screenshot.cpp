@@ -1,0 +1,149 @@
+// Starts the display in this process, offscreen, in a temporary home, shows a page of
+// nine live cells and saves what the screen shows as a PNG.
+//
+// Usage: zelvo_screenshot <output.png> [landscape|portrait]
+// Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
+
+#include "app/Backend.h"
+#include "app/Startup.h"
+#include "data/DataStore.h"
+#include "data/Seams.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+namespace {
+
+struct Channel
+{
+    int number;
+    const char *title;
+    double value;
+    const char *text;
+    // Rectangle on the 12 by 12 grid: column, row, column span, row span.
+    int x, y, spanX, spanY;
+};
+
+// A racing page: speed and wind on top, heading and depth in the middle, timers below.
+const Channel kPage[] = {
+    { 65, "Boat Speed", 6.5, "6.50", 0, 0, 4, 4 },
+    { 77, "Apparent Wind Speed", 12.3, "12.3", 4, 0, 4, 4 },
+    { 81, "Apparent Wind Angle", -32, "32%P", 8, 0, 4, 4 },
+    { 73, "Heading", 291, "291%", 0, 4, 4, 4 },
+    { 193, "Depth", 9.2, "9.2", 4, 4, 4, 4 },
+    { 109, "True Wind Direction", 225, "225%", 8, 4, 4, 4 },
+    { 117, "Race Timer", 270, "-04:30", 0, 8, 4, 4 },
+    { 220, "Time", 37805, "10:30:05", 4, 8, 4, 4 },
+    { 256, "Position", 0, "N 50%12.35\nW 001%23.46", 8, 8, 4, 4 },
+};
+
+bool waitFor(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Start-up tells the boot loader the orientation; not on the machine this runs on.
+class NoCommands final : public CommandRunner
+{
+public:
+    Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
+};
+
+// This machine's serial ports, GPIO chips and I2C buses are not the board's: the display
+// is pointed at paths below its home that do not exist, and runs on without them.
+void keepOffTheDevices(const QString &home)
+{
+    for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP", "ZELVO_ALARM_GPIO_CHIP",
+                              "ZELVO_I2C_DEVICE" }) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name,
+                    QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
+    }
+}
+
+QString degrees(const char *text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('%'), QChar(0x00B0));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output.png> [landscape|portrait]\n", argv[0]);
+        return 2;
+    }
+    const QString output = QFile::decodeName(argv[1]);
+    const bool portrait = argc > 2 && qstrcmp(argv[2], "portrait") == 0;
+
+    QTemporaryDir home;
+    qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
+    keepOffTheDevices(home.path());
+    QDir::setCurrent(home.path());
+    QFile serial(home.filePath(QStringLiteral("serial")));
+    if (!serial.open(QIODevice::WriteOnly) || serial.write("PNZ4471K209") != 11)
+        return 1;
+    serial.close();
+
+    NoCommands commands;
+    CommandRunner::install(&commands);
+    QGuiApplication app(argc, argv);
+    Startup startup(app);
+    DataStore &store = startup.store();
+    if (portrait)
+        startup.backend().changeOrientation(Qt::PortraitOrientation);
+
+    QList<Backend::Cell> cells;
+    for (const Channel &channel : kPage) {
+        store.SetChannelTitle(channel.number, QString::fromUtf8(channel.title));
+        Backend::Cell cell;
+        cell.index = int(cells.size());
+        cell.channel = { channel.number };
+        cell.heading = store.GetChannelTitle(channel.number, false);
+        cell.x = channel.x;
+        cell.y = channel.y;
+        cell.spanX = channel.spanX;
+        cell.spanY = channel.spanY;
+        cells.append(cell);
+    }
+    emit store.ConfigUpdate(cells);
+
+    auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().value(0));
+    if (!window)
+        return 1;
+    auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
+    if (!grid || !waitFor([grid] { return grid->isVisible(); }))
+        return 1;
+    for (const Channel &channel : kPage)
+        store.SetChannelData(channel.number, channel.value, degrees(channel.text), 0, 5);
+
+    // A few frames, so that every fitted text has its final size.
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    const QImage image = window->grabWindow();
+    if (image.isNull() || !image.save(output)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
+}
