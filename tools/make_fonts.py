@@ -57,11 +57,11 @@ ICONS = {
 }
 
 
-def npm_pack(spec, workdir):
+def npm_pack(package, workdir):
     """Downloads one package with the npm client and unpacks it; returns its folder."""
-    out = subprocess.run(["npm", "pack", "--silent", spec], cwd=workdir, check=True,
+    out = subprocess.run(["npm", "pack", "--silent", package], cwd=workdir, check=True,
                          capture_output=True, text=True).stdout.strip().splitlines()[-1]
-    target = workdir / spec.split("@")[1].replace("/", "-")
+    target = workdir / package.split("@")[1].replace("/", "-")
     with tarfile.open(workdir / out) as archive:
         archive.extractall(target)
     return target / "package"
