@@ -83,7 +83,9 @@ void MenuHandler::openOption()
     emit cancelTransition();
 }
 
-void MenuHandler::openDigit() { }
+void MenuHandler::openDigit()
+{
+}
 
 void MenuHandler::closeDropDown()
 {
@@ -91,7 +93,9 @@ void MenuHandler::closeDropDown()
     writeBackend("digit", -1);
 }
 
-void MenuHandler::saveSetting() { }
+void MenuHandler::saveSetting()
+{
+}
 
 void MenuHandler::incrementMenuIndex()
 {
