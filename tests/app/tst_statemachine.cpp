@@ -9,64 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-// One step of a script:
-//   P U D M      page, up, down and menu key;  L  lighting key released
-//   X            the keypad's "leave" (lighting key held)
-//   +N           N ms pass
-//   menu.S       the menu controller emits its signal S (no arguments)
-//   test+ test-  the menu's test-page choice: toggleTestPage(true / false)
-//   web+ web-    the web interface's test-page switch
-//   alarm:N      an alarm of channel N from the network;  silent  its silence
-//   mob clear    man overboard raised and cleared on the network
-//   c1+ c1- c2+ c2-   contact closures 1 and 2 closed and opened
-//   humidity temperature voltage   a sensor warning
-void step(StateMachineRig &rig, const QString &token)
-{
-    if (token.startsWith(QLatin1Char('+'))) {
-        rig.advance(token.mid(1).toLongLong());
-    } else if (token.startsWith(QLatin1String("menu."))) {
-        QVERIFY2(QMetaObject::invokeMethod(rig.menu.get(), qPrintable(token.mid(5))),
-                 qPrintable(token));
-    } else if (token.startsWith(QLatin1String("alarm:"))) {
-        emit rig.protocol->TriggerAlarm(token.mid(6).toInt());
-    } else {
-        const QMap<QString, std::function<void()>> steps {
-            { "P", [&] { emit rig.keys->pressedPage(); } },
-            { "U", [&] { emit rig.keys->pressedUp(); } },
-            { "D", [&] { emit rig.keys->pressedDown(); } },
-            { "M", [&] { emit rig.keys->pressedMenu(); } },
-            { "L", [&] { emit rig.keys->pressedLighting(); } },
-            { "X", [&] { emit rig.keys->exitMenu(); } },
-            { "test+", [&] { emit rig.menu->toggleTestPage(true); } },
-            { "test-", [&] { emit rig.menu->toggleTestPage(false); } },
-            { "web+", [&] { emit rig.web->WRH_ToggleTest(true); } },
-            { "web-", [&] { emit rig.web->WRH_ToggleTest(false); } },
-            { "silent", [&] { emit rig.protocol->SilentAlarm(); } },
-            { "mob", [&] { emit rig.protocol->TriggerMOB(); } },
-            { "clear", [&] { emit rig.protocol->ClearMOB(); } },
-            { "c1+", [&] { emit rig.protocol->contact_closure1(true); } },
-            { "c1-", [&] { emit rig.protocol->contact_closure1(false); } },
-            { "c2+", [&] { emit rig.protocol->contact_closure2(true); } },
-            { "c2-", [&] { emit rig.protocol->contact_closure2(false); } },
-            { "humidity", [&] { emit rig.statistics->highHumidityWarning(); } },
-            { "temperature", [&] { emit rig.statistics->highTemperatureWarning(); } },
-            { "voltage", [&] { emit rig.statistics->lowVoltageWarning(); } },
-        };
-        QVERIFY2(steps.contains(token), qPrintable(token));
-        steps.value(token)();
-    }
-}
-
-void run(StateMachineRig &rig, const QString &script)
-{
-    for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        step(rig, token);
-}
-
-} // namespace
-
 class TestStateMachine : public QObject
 {
     Q_OBJECT
@@ -308,9 +250,9 @@ private slots:
         QFETCH(Timeline, timeline);
         StateMachineRig &rig = startRig();
 
-        run(rig, prelude);
+        rig.run(prelude);
         rig.timeline.clear();
-        run(rig, script);
+        rig.run(script);
 
         QCOMPARE(rig.stateName(), state);
         QCOMPARE(rig.cellIndex(), cell);
@@ -323,7 +265,7 @@ private slots:
         StateMachineRig &rig = startRig();
         QList<int> pages;
         for (int press = 0; press < 4; ++press) {
-            run(rig, "P");
+            rig.run("P");
             pages << rig.activePage();
         }
         QCOMPARE(pages, QList<int>({ 1, 2, 0, 1 }));
@@ -337,7 +279,7 @@ private slots:
         rig.store->toggleSplash(true);
         QSignalSpy splash(rig.store.get(), &DataStore::splashToggled);
 
-        run(rig, "P");
+        rig.run("P");
 
         QCOMPARE(splash.size(), 1);
         QCOMPARE(splash.first().first().toBool(), false);
@@ -368,7 +310,7 @@ private slots:
 
         QList<int> chosen;
         for (const QString &key : script.split(QLatin1Char(' '))) {
-            run(rig, key);
+            rig.run(key);
             chosen << rig.cellIndex();
         }
         QCOMPARE(chosen, cells);
@@ -377,7 +319,7 @@ private slots:
     void cellEditMenuGetsNoCellOnAPageWithout()
     {
         StateMachineRig &rig = startRig(StateMachineRig::pagesOf({ 0 }));
-        run(rig, "U M");
+        rig.run("U M");
         QCOMPARE(rig.timeline, Timeline { "enterCellEditMenu -1" });
         QCOMPARE(rig.state(), Backend::MENU);
     }
@@ -387,10 +329,10 @@ private slots:
     void cellEditMenuAfterThePageLostTheCell()
     {
         StateMachineRig &rig = startRig(StateMachineRig::pagesOf({ 6, 3 }));
-        run(rig, "U U U");
+        rig.run("U U U");
         QCOMPARE(rig.cellIndex(), 4);
         rig.store->SetActivePage(1);
-        run(rig, "M");
+        rig.run("M");
         QCOMPARE(rig.timeline, Timeline { "enterCellEditMenu -1" });
     }
 
@@ -400,8 +342,8 @@ private slots:
         QJsonObject config = StateMachineRig::pagesOf({ 6 });
         config["showmob"] = true;
         StateMachineRig &rig = startRig(config);
-        run(rig, "mob");
-        run(rig, "D");
+        rig.run("mob");
+        rig.run("D");
         QCOMPARE(rig.cellIndex(), 0); // one cell on the man-overboard page
     }
 
@@ -445,7 +387,7 @@ private slots:
         StateMachineRig &rig = startRig();
         rig.backend->setProperty("alarm_Show", show);
 
-        run(rig, script);
+        rig.run(script);
 
         QCOMPARE(rig.stateName(), state);
         QCOMPARE(rig.flag("alarm"), alarm);
@@ -465,7 +407,7 @@ private slots:
                 modelsWhenShown = model.size();
         });
 
-        run(rig, "alarm:7 alarm:9 M");
+        rig.run("alarm:7 alarm:9 M");
 
         QCOMPARE(model.size(), 2);
         QCOMPARE(model.first(), QVariantList({ QStringLiteral("Depth"), 7 }));
@@ -529,7 +471,7 @@ private slots:
         rig.store->SetShowMOB(showMob);
         rig.backend->setProperty("alarm_Show", true);
 
-        run(rig, script);
+        rig.run(script);
 
         QCOMPARE(rig.stateName(), state);
         QCOMPARE(rig.flag("MOB"), mob);
@@ -541,7 +483,7 @@ private slots:
     void menuManOverboardReachesTheNetwork()
     {
         StateMachineRig &rig = startRig();
-        run(rig, "menu.TriggerMOB menu.SilenceMOB menu.ClearMOB");
+        rig.run("menu.TriggerMOB menu.SilenceMOB menu.ClearMOB");
         QCOMPARE(rig.timeline,
                  Timeline({ "fastnet TriggerMOB", "fastnet SilenceMOB", "fastnet ClearMOB" }));
         QVERIFY(!rig.flag("MOB"));
@@ -571,9 +513,9 @@ private slots:
         QFETCH(bool, warning);
         QFETCH(QString, title);
         StateMachineRig &rig = startRig();
-        run(rig, "M"); // the screen is left alone
+        rig.run("M"); // the screen is left alone
 
-        run(rig, script);
+        rig.run(script);
 
         QCOMPARE(rig.flag("warning"), warning);
         QCOMPARE(rig.backend->property("warningTitle").toString(), title);
@@ -606,7 +548,7 @@ private slots:
         StateMachineRig &rig = startRig();
         rig.store->SetSoundAlarm(sound);
 
-        run(rig, script);
+        rig.run(script);
 
         QCOMPARE(rig.timeline, timeline);
     }
@@ -642,7 +584,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, state);
         StateMachineRig &rig = startRig(StateMachineRig::pagesOf({ 6 }), withWeb);
-        run(rig, script);
+        rig.run(script);
         QCOMPARE(rig.stateName(), state);
     }
 
@@ -659,18 +601,18 @@ private slots:
         };
         QSignalSpy requests(rig.backend.get(), &Backend::RequestTestPageText);
 
-        run(rig, "M M menu.enterEditMenu M menu.Dropdown M");
+        rig.run("M M menu.enterEditMenu M menu.Dropdown M");
         QCOMPARE(rig.state(), Backend::TEST);
         QCOMPARE(rig.timeline.mid(rig.timeline.indexOf("saveSetting")),
                  Timeline({ "saveSetting", "closeDropDown", "keypad test mode on" }));
 
-        run(rig, "+99");
+        rig.run("+99");
         QCOMPARE(requests.size(), 0);
-        run(rig, "+1 +100 +100");
+        rig.run("+1 +100 +100");
         QCOMPARE(requests.size(), 3);
 
         rig.timeline.clear();
-        run(rig, "X +1000");
+        rig.run("X +1000");
         QCOMPARE(requests.size(), 3);
         QCOMPARE(rig.timeline, Timeline { "keypad test mode off" });
     }
@@ -710,7 +652,7 @@ private slots:
         RecordingMenu &menu = *rig.menu;
         menu.reactions["backMenu"] = [&menu] { emit menu.startMenuTimeout(); };
 
-        run(rig, script);
+        rig.run(script);
 
         QCOMPARE(rig.stateName(), state);
         QCOMPARE(rig.timeline.count("backMenu"), backSteps);

@@ -172,3 +172,50 @@ void StateMachineRig::advance(qint64 ms)
     sandbox.clock.advance(ms);
     timers.advance(ms);
 }
+
+void StateMachineRig::run(const QString &script)
+{
+    for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        step(token);
+}
+
+void StateMachineRig::step(const QString &token)
+{
+    if (token.startsWith(QLatin1Char('+'))) {
+        advance(token.mid(1).toLongLong());
+    } else if (token.contains(QLatin1Char('='))) {
+        const double value = token.section(QLatin1Char('='), 1).toDouble();
+        store->SetChannelData(token.section(QLatin1Char('='), 0, 0).toInt(), value,
+                              QString::number(value), 0, 1);
+    } else if (token.startsWith(QLatin1String("menu."))) {
+        QVERIFY2(QMetaObject::invokeMethod(menu.get(), qPrintable(token.mid(5))),
+                 qPrintable(token));
+    } else if (token.startsWith(QLatin1String("alarm:"))) {
+        emit protocol->TriggerAlarm(token.mid(6).toInt());
+    } else {
+        const QMap<QString, std::function<void()>> steps {
+            { "P", [this] { emit keys->pressedPage(); } },
+            { "U", [this] { emit keys->pressedUp(); } },
+            { "D", [this] { emit keys->pressedDown(); } },
+            { "M", [this] { emit keys->pressedMenu(); } },
+            { "L", [this] { emit keys->pressedLighting(); } },
+            { "X", [this] { emit keys->exitMenu(); } },
+            { "test+", [this] { emit menu->toggleTestPage(true); } },
+            { "test-", [this] { emit menu->toggleTestPage(false); } },
+            { "web+", [this] { emit web->WRH_ToggleTest(true); } },
+            { "web-", [this] { emit web->WRH_ToggleTest(false); } },
+            { "silent", [this] { emit protocol->SilentAlarm(); } },
+            { "mob", [this] { emit protocol->TriggerMOB(); } },
+            { "clear", [this] { emit protocol->ClearMOB(); } },
+            { "c1+", [this] { emit protocol->contact_closure1(true); } },
+            { "c1-", [this] { emit protocol->contact_closure1(false); } },
+            { "c2+", [this] { emit protocol->contact_closure2(true); } },
+            { "c2-", [this] { emit protocol->contact_closure2(false); } },
+            { "humidity", [this] { emit statistics->highHumidityWarning(); } },
+            { "temperature", [this] { emit statistics->highTemperatureWarning(); } },
+            { "voltage", [this] { emit statistics->lowVoltageWarning(); } },
+        };
+        QVERIFY2(steps.contains(token), qPrintable(token));
+        steps.value(token)();
+    }
+}

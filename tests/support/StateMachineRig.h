@@ -146,6 +146,21 @@ public:
     // Moves the fake clocks on: the machine's timers and the store's wall clock.
     void advance(qint64 ms);
 
+    // Runs a script of steps separated by blanks:
+    //   P U D M      page, up, down and menu key;  L  lighting key released
+    //   X            the keypad's "leave" (lighting key held)
+    //   +N           N ms pass
+    //   N=V          channel N receives the value V through the store
+    //   menu.S       the menu controller emits its signal S (no arguments)
+    //   test+ test-  the menu's test-page choice: toggleTestPage(true / false)
+    //   web+ web-    the web interface's test-page switch
+    //   alarm:N      an alarm of channel N from the network;  silent  its silence
+    //   mob clear    man overboard raised and cleared on the network
+    //   c1+ c1- c2+ c2-   contact closures 1 and 2 closed and opened
+    //   humidity temperature voltage   a sensor warning
+    void run(const QString &script);
+    void step(const QString &token);
+
     Timeline timeline;
     LogCapture log;
     StoreSandbox sandbox;
