@@ -83,6 +83,8 @@ public:
     virtual bool DeletePage(int page);
     virtual void SetActivePage(unsigned char page);
     virtual void SetNextActivePage();
+    // The page before the shown one; the first page steps back to the last.
+    virtual void SetPreviousActivePage();
     virtual qint8 GetActivePage(bool mob);
 
     // Layouts.

@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 constexpr int kMostPages = 8;
 }
@@ -61,6 +63,13 @@ void DataStore::SetNextActivePage()
     if (next >= GetNumberPages())
         next = 0;
     SetActivePage(static_cast<unsigned char>(next));
+}
+
+void DataStore::SetPreviousActivePage()
+{
+    const int shown = GetActivePage(false);
+    const int previous = shown > 0 ? shown - 1 : GetNumberPages() - 1;
+    SetActivePage(static_cast<unsigned char>(std::max(previous, 0)));
 }
 
 qint8 DataStore::GetActivePage(bool mob)

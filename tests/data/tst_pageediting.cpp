@@ -169,7 +169,23 @@ private slots:
         start(pages(1));
         QSignalSpy changes(m_store.get(), &DataStore::PageChange);
         m_store->SetNextActivePage();
+        m_store->SetPreviousActivePage();
         QCOMPARE(changes.count(), 0);
+    }
+
+    // The step back mirrors the step forward: from the first page to the last.
+    void previousPage()
+    {
+        start(pages(3));
+        QSignalSpy changes(m_store.get(), &DataStore::PageChange);
+        QList<int> shown;
+        for (int step = 0; step < 4; ++step) {
+            m_store->SetPreviousActivePage();
+            shown << m_store->GetActivePage(false);
+        }
+        QCOMPARE(shown, QList<int>({ 2, 1, 0, 2 }));
+        QCOMPARE(changes.count(), 4);
+        QCOMPARE(m_sandbox->readConfig()["activepage"].toInt(), 2);
     }
 
     void activePageInRange()
