@@ -4,13 +4,15 @@
 #include "app/ButtonReader.h"
 #include "app/GPIOWriter.h"
 #include "app/PICCommunication.h"
+#include "app/QMLStateMachine.h"
 #include "app/StartupEnvironment.h"
 #include "app/Statistics.h"
 #include "data/DataStore.h"
 #include "data/Logger.h"
 #include "data/Seams.h"
-#include "network/KVProtocol.h"
+#include "menu/MenuHandler.h"
 #include "network/FastnetCompiler.h"
+#include "network/KVProtocol.h"
 #include "network/MulticastReader.h"
 #include "network/MulticastSender.h"
 #include "network/NetlinkReader.h"
@@ -122,18 +124,21 @@ Startup::Startup(QGuiApplication &app)
 
     startDisplayNetwork();
 
-    // The keypad, the alarm output and the microcontroller link. The link comes last: it
-    // may update the microcontroller's firmware before it sends its start-up commands.
+    // The keypad, the alarm output, the menu, the state machine that joins them to the
+    // rest, and the microcontroller link. The link comes last: it may update the
+    // microcontroller's firmware before it sends its start-up commands.
     m_buttonReader = new ButtonReader(m_store, &m_app);
     m_alarmOutput = new GPIOWriter(&m_app);
-    // Values reach the views last among the store's receivers; UniqueConnection keeps
-    // a single delivery once the state machine makes this connection itself.
-    QObject::connect(m_store, &DataStore::DataUpdate, m_backend, &Backend::sendData,
-                     Qt::UniqueConnection);
+    m_menu = new MenuHandler(m_backend, m_store, &m_app);
+    m_stateMachine
+        = new QMLStateMachine(m_backend, m_store, m_buttonReader, m_fastnet, m_sender, m_protocol,
+                              m_statistics, nullptr, m_alarmOutput, m_menu, &m_app);
     m_pic = new PICCommunication(&m_app);
     connectMicrocontroller();
 
+    // Every receiver connected above gets the initial state.
     m_store->UpdateConfig(QJsonDocument(m_store->GetConfig()));
+    m_stateMachine->start();
     Statistics::StartUpTimer();
 }
 
@@ -166,28 +171,28 @@ void Startup::startDisplayNetwork()
 
     auto *phy = new PHYInterface(NetworkUtils::GetInternalInterfaceName());
 
-    auto *sender = new MulticastSender(m_store, m_statistics);
-    sender->InitSocket();
-    QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, sender,
+    m_sender = new MulticastSender(m_store, m_statistics);
+    m_sender->InitSocket();
+    QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, m_sender,
                      &MulticastSender::InterfaceUp);
-    QObject::connect(m_store, &DataStore::TimestampUpdate, sender,
+    QObject::connect(m_store, &DataStore::TimestampUpdate, m_sender,
                      &MulticastSender::SendRegistration);
 
-    auto *protocol = new ProtocolHandler(m_store, sender);
-    QObject::connect(protocol, &ProtocolHandler::PH_ReloadScreensaverImage, m_store,
+    m_protocol = new ProtocolHandler(m_store, m_sender);
+    m_fastnet = new FastnetCompiler(m_sender, &m_app);
+    QObject::connect(m_protocol, &ProtocolHandler::RecievedAck, m_fastnet,
+                     &FastnetCompiler::HandleAck);
+
+    QObject::connect(m_protocol, &ProtocolHandler::PH_ReloadScreensaverImage, m_store,
                      &DataStore::reloadSplash);
-    QObject::connect(protocol, &ProtocolHandler::PH_ToggleScreensaver, m_store,
+    QObject::connect(m_protocol, &ProtocolHandler::PH_ToggleScreensaver, m_store,
                      &DataStore::toggleSplash);
     QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
-
-    auto *fastnetCommands = new FastnetCompiler(sender, &m_app);
-    QObject::connect(protocol, &ProtocolHandler::RecievedAck, fastnetCommands,
-                     &FastnetCompiler::HandleAck);
 
     MulticastReader *reader = nullptr;
     for (const quint16 port : { KVProtocol::cPortSplash, KVProtocol::cPortStatus,
                                 KVProtocol::cPortFastnet, KVProtocol::cPortFastnetAck }) {
-        reader = new MulticastReader(protocol);
+        reader = new MulticastReader(m_protocol);
         reader->InitNetwork(port);
         QObject::connect(netlinkReader, &NetlinkReader::InterfaceUp, reader,
                          &MulticastReader::InterfaceUp);

@@ -9,7 +9,12 @@ class ButtonReader;
 class GPIOWriter;
 class PICCommunication;
 class DataStore;
+class FastnetCompiler;
+class MenuHandler;
+class MulticastSender;
+class ProtocolHandler;
 class QGuiApplication;
+class QMLStateMachine;
 class QQmlApplicationEngine;
 class QQmlEngine;
 class Statistics;
@@ -48,6 +53,7 @@ public:
     [[nodiscard]] QQmlApplicationEngine &engine() const { return *m_engine; }
     [[nodiscard]] Statistics &statistics() const { return *m_statistics; }
     [[nodiscard]] PICCommunication &microcontroller() const { return *m_pic; }
+    [[nodiscard]] QMLStateMachine &stateMachine() const { return *m_stateMachine; }
 
 private:
     void applyFont();
@@ -61,7 +67,12 @@ private:
     // Like the network objects, the store lives until the process ends.
     DataStore *m_store = nullptr;
     Statistics *m_statistics = nullptr;
+    MulticastSender *m_sender = nullptr;
+    ProtocolHandler *m_protocol = nullptr;
+    FastnetCompiler *m_fastnet = nullptr;
     ButtonReader *m_buttonReader = nullptr;
     GPIOWriter *m_alarmOutput = nullptr;
+    MenuHandler *m_menu = nullptr;
+    QMLStateMachine *m_stateMachine = nullptr;
     PICCommunication *m_pic = nullptr;
 };
