@@ -29,11 +29,12 @@ private slots:
 
     void startsOnTheDataScreen()
     {
-        QJsonObject config = StateMachineRig::pagesOf({ 6 });
-        config["keypadlock"] = true;
-        m_rig = std::make_unique<StateMachineRig>(config);
+        m_rig = std::make_unique<StateMachineRig>(StateMachineRig::pagesOf({ 6 }));
+        QVERIFY(!m_rig->flag("keylock"));
+        m_rig->store->SetKeypadLock(true);
+        m_rig->rebuildMachine();
         // Before the machine runs, only the key lock is published.
-        QCOMPARE(m_rig->flag("keylock"), m_rig->store->IsKeypadLock());
+        QVERIFY(m_rig->flag("keylock"));
         m_rig->backend->setProperty("state", QVariant::fromValue(Backend::MENU));
         m_rig->backend->setProperty("MOB", true);
         m_rig->backend->setProperty("alarm", true);

@@ -97,6 +97,12 @@ StateMachineRig::StateMachineRig(const QJsonObject &config, bool withWeb)
     menu = std::make_unique<RecordingMenu>(backend.get(), store.get(), &timeline);
     if (withWeb)
         web = std::make_unique<FakeWebRequests>();
+    rebuildMachine();
+}
+
+void StateMachineRig::rebuildMachine()
+{
+    machine.reset();
     machine = std::make_unique<QMLStateMachine>(
         backend.get(), store.get(), keys.get(), fastnet.get(), sender.get(), protocol.get(),
         statistics.get(), web.get(), alarmOutput.get(), menu.get(), nullptr);

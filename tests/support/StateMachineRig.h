@@ -134,6 +134,8 @@ public:
     // man-overboard page of one cell.
     [[nodiscard]] static QJsonObject pagesOf(const QList<int> &cellCounts);
 
+    // A new machine over the same objects, as start-up would build it now.
+    void rebuildMachine();
     // Starts the machine and lets it enter its initial states; the timeline starts empty.
     bool start();
 
