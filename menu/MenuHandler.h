@@ -86,5 +86,5 @@ private:
     bool timeoutArmed = true;
     int editValue = 0;
     Backend *backend;
-    DataStore *dataStore;
+    [[maybe_unused]] DataStore *dataStore; // for the menu tree's callbacks
 };

@@ -97,6 +97,10 @@ private slots:
             << "D D"
             << "M"
             << "MENU" << 4 << Timeline { "enterCellEditMenu 4" };
+        QTest::newRow("select: lighting steps the level, the choice stays")
+            << "D"
+            << "L"
+            << "SELECT" << 3 << Timeline { "fastnet sendLighting 4" };
         QTest::newRow("select: 5 s without a key") << "D +4999"
                                                    << "+1"
                                                    << "DATA" << -1 << Timeline {};
@@ -117,6 +121,10 @@ private slots:
         QTest::newRow("list: menu opens the row") << "M"
                                                   << "M"
                                                   << "MENU" << -1 << Timeline { "enterSubMenu" };
+        QTest::newRow("list: lighting steps the level, the menu stays")
+            << "M"
+            << "L"
+            << "MENU" << -1 << Timeline { "fastnet sendLighting 4" };
         QTest::newRow("list: leaving from the top") << "M P"
                                                     << "menu.exitMenu"
                                                     << "DATA" << -1 << Timeline {};
@@ -225,6 +233,10 @@ private slots:
         QTest::newRow("alarm: up and down do nothing") << "alarm:300"
                                                        << "U D"
                                                        << "ALARM" << -1 << Timeline {};
+        QTest::newRow("alarm: lighting steps the level, the alarm stays")
+            << "alarm:300"
+            << "L"
+            << "ALARM" << -1 << Timeline { "fastnet sendLighting 4" };
         QTest::newRow("alarm: silenced on the network") << "alarm:300"
                                                         << "silent"
                                                         << "DATA" << -1 << Timeline {};
