@@ -125,3 +125,8 @@ void MenuHandler::RemoteDisplaySerial(eSenderId id, unsigned char instance, QStr
     Q_UNUSED(instance);
     Q_UNUSED(serial);
 }
+
+void MenuHandler::redrawNow()
+{
+    needsPopulate = true;
+}

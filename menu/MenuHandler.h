@@ -45,6 +45,8 @@ public slots:
     virtual void RecieveTimer(unsigned short time);
     virtual void RemoteDisplay(s_RemoteDisplay display);
     virtual void RemoteDisplaySerial(eSenderId id, unsigned char instance, QString serial);
+    // Rebuilds and redraws what is shown at once.
+    virtual void redrawNow();
 
 signals:
     void exitMenu();
