@@ -368,25 +368,22 @@ QMLStateMachine::MenuStates QMLStateMachine::buildMenuState(QState *menuState)
     shows(editSubSelect, Backend::MENU_SUBSELECT);
     shows(editEventLogs, Backend::MENU_EVENTLOGS);
 
-    const auto calls = [this](QState *state, void (MenuHandler::*slot)()) {
-        onEntry(state, [this, slot] { (menuHandler->*slot)(); });
-    };
-    calls(menuEnter, &MenuHandler::enterMenu);
+    onEntry(menuEnter, [this] { menuHandler->enterMenu(); });
     onEntry(menuCellEdit, [this] {
         // The shown page may have lost cells since the choice was made.
         if (backend->property("cellIndex").toInt() >= shownCellCount())
             writeBackend("cellIndex", -1);
         menuHandler->enterCellEditMenu();
     });
-    calls(menuBack, &MenuHandler::backMenu);
-    calls(menuSub, &MenuHandler::enterSubMenu);
-    calls(navDown, &MenuHandler::incrementMenuIndex);
-    calls(navUp, &MenuHandler::decrementMenuIndex);
-    calls(editOption, &MenuHandler::openOption);
-    calls(editDropSave, &MenuHandler::saveSetting);
-    calls(editClose, &MenuHandler::closeDropDown);
-    calls(editDigit, &MenuHandler::openDigit);
-    calls(editNumSave, &MenuHandler::saveSetting);
+    onEntry(menuBack, [this] { menuHandler->backMenu(); });
+    onEntry(menuSub, [this] { menuHandler->enterSubMenu(); });
+    onEntry(navDown, [this] { menuHandler->incrementMenuIndex(); });
+    onEntry(navUp, [this] { menuHandler->decrementMenuIndex(); });
+    onEntry(editOption, [this] { menuHandler->openOption(); });
+    onEntry(editDropSave, [this] { menuHandler->saveSetting(); });
+    onEntry(editClose, [this] { menuHandler->closeDropDown(); });
+    onEntry(editDigit, [this] { menuHandler->openDigit(); });
+    onEntry(editNumSave, [this] { menuHandler->saveSetting(); });
     // The inactivity time-out means nothing once the menu is left; running on, it would
     // step back through a menu that is no longer shown.
     onExit(menuState, [this] { menuTimer->stop(); });
