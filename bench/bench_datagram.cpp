@@ -2,6 +2,7 @@
 // the port filter, the counters and the Fastnet decoder into the store. The datagrams are
 // the bus simulator's own.
 
+#include "bench/BenchHome.h"
 #include "data/DataStore.h"
 #include "network/KVProtocol.h"
 #include "network/ProtocolHandler.h"
@@ -42,16 +43,11 @@ QByteArray dataDatagram(bool checkBytes)
 
 struct Fixture
 {
-    Fixture()
-    {
-        qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
-        QDir::setCurrent(home.path());
-    }
     int argc = 1;
     char name[6] = "bench";
     char *argv[2] = { name, nullptr };
     QCoreApplication app { argc, argv };
-    QTemporaryDir home;
+    BenchHome home;
     DataStore store;
     ProtocolHandler handler { &store, nullptr };
 };

@@ -1,5 +1,6 @@
 // Cost of storing one channel value, the step every received Fastnet value takes.
 
+#include "bench/BenchHome.h"
 #include "data/DataStore.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,7 @@ struct Receiver : QObject
 
 void BM_SetChannelData(benchmark::State &state)
 {
-    QTemporaryDir home;
-    qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
-    QDir::setCurrent(home.path());
+    BenchHome home;
     DataStore store;
     Receiver receivers[3];
     const int connected = int(state.range(0));

@@ -1,6 +1,7 @@
 // Cost of decoding received Fastnet data frames into the store: the work done for every
 // datagram of a busy instrument bus.
 
+#include "bench/BenchHome.h"
 #include "data/DataStore.h"
 #include "network/FastNetUtils.h"
 #include "network/FastnetHandler.h"
@@ -43,9 +44,7 @@ struct Receiver : QObject
 
 void BM_DecodeDataFrame(benchmark::State &state)
 {
-    QTemporaryDir home;
-    qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
-    QDir::setCurrent(home.path());
+    BenchHome home;
     DataStore store;
     FastnetHandler handler(&store);
     Receiver receivers[3];

@@ -2,6 +2,7 @@
 // replies, and building the serial log text that the keypad test page asks for every
 // 100 ms (at most 50 entries).
 
+#include "bench/BenchHome.h"
 #include "app/PICCommunication.h"
 #include "app/PICReplyParser.h"
 
@@ -32,8 +33,7 @@ BENCHMARK(BM_ParseOneRead);
 // The link on one end of a pseudo-terminal, its log filled to the limit.
 void BM_SerialLogText(benchmark::State &state)
 {
-    QTemporaryDir home;
-    qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
+    BenchHome home;
     termios raw {};
     cfmakeraw(&raw);
     int master = -1;

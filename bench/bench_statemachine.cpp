@@ -2,6 +2,7 @@
 // store receives passes the state machine's classification, under the store's channel
 // lock, before the views get it.
 
+#include "bench/BenchHome.h"
 #include "app/Backend.h"
 #include "app/ButtonReader.h"
 #include "app/GPIOWriter.h"
@@ -43,12 +44,7 @@ void writeConfig(const QString &home, bool switching)
 void BM_ValueThroughPageSwitching(benchmark::State &state)
 {
     const auto which = static_cast<Case>(state.range(0));
-    QTemporaryDir home;
-    qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
-    QDir::setCurrent(home.path());
-    // The board's devices are absent; nothing is sent on the network.
-    qputenv("ZELVO_KEY_GPIO_CHIP", QFile::encodeName(home.filePath("no-chip")));
-    qputenv("ZELVO_ALARM_GPIO_CHIP", QFile::encodeName(home.filePath("no-chip")));
+    BenchHome home;
     writeConfig(home.path(), which != SwitchingOff);
 
     DataStore store;

@@ -4,6 +4,7 @@
 // datagram up to the changed text of its cell, handed to the receive path directly and
 // sent through a UDP socket to the program's own reader.
 
+#include "bench/BenchHome.h"
 #include "app/Backend.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
@@ -32,13 +33,6 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 namespace {
 
-// Start-up tells the boot loader the orientation; not on the machine this runs on.
-class NoCommands final : public CommandRunner
-{
-public:
-    Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
-};
-
 const char *const kNineCells[] = { "0 0 4 4", "4 0 4 4", "8 0 4 4", "0 4 4 4", "4 4 4 4",
                                    "8 4 4 4", "0 8 4 4", "4 8 4 4", "8 8 4 4" };
 
@@ -50,15 +44,7 @@ class Display
 public:
     Display()
     {
-        qputenv("ZELVO_HOME", QFile::encodeName(m_home.path()));
-        QDir::setCurrent(m_home.path());
-        for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP",
-                                  "ZELVO_ALARM_GPIO_CHIP", "ZELVO_I2C_DEVICE" })
-            qputenv(
-                name,
-                QFile::encodeName(m_home.filePath(QStringLiteral("dev/") + QLatin1String(name))));
         qputenv("ZELVO_DISPLAY_SUBNET", "127.0.0.0/8");
-        CommandRunner::install(&m_commands);
         m_startup = std::make_unique<Startup>(*qGuiApp);
     }
 
@@ -107,8 +93,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_home;
-    NoCommands m_commands;
+    BenchHome m_home;
     std::unique_ptr<Startup> m_startup;
     QList<QQuickItem *> m_labels;
 };
