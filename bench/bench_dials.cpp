@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
@@ -114,6 +115,15 @@ Window {
 }
 )qml";
 
+// CPU time of the calling thread: the software render loop draws on the GUI thread, so
+// this is a frame's cost without the time the machine's other work takes from it.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -137,16 +147,24 @@ void BM_NineDialsTurning(benchmark::State &state)
     QElapsedTimer clock;
     clock.start();
     qint64 started = -1;
+    double startedCpu = 0;
     int frames = 0;
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window, [&] { started = clock.nsecsElapsed(); },
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            started = clock.nsecsElapsed();
+            startedCpu = threadSeconds();
+        },
         Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
-            if (started >= 0)
+            if (started >= 0) {
                 times.push_back(double(clock.nsecsElapsed() - started) / 1e9);
+                cpuTimes.push_back(threadSeconds() - startedCpu);
+            }
             started = -1;
             ++frames;
         },
@@ -158,6 +176,7 @@ void BM_NineDialsTurning(benchmark::State &state)
     while (warmUp.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     times.clear();
+    cpuTimes.clear();
 
     for (auto _ : state) {
         const int before = frames;
@@ -174,6 +193,8 @@ void BM_NineDialsTurning(benchmark::State &state)
     state.counters["p50 ms"] = percentile(times, 0.50) * 1e3;
     state.counters["p95 ms"] = percentile(times, 0.95) * 1e3;
     state.counters["max ms"] = percentile(times, 1.0) * 1e3;
+    state.counters["cpu p50 ms"] = percentile(cpuTimes, 0.50) * 1e3;
+    state.counters["cpu p95 ms"] = percentile(cpuTimes, 0.95) * 1e3;
     state.counters["frames"] = double(times.size());
 }
 BENCHMARK(BM_NineDialsTurning)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
