@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
@@ -198,6 +200,27 @@ void BM_NineDialsTurning(benchmark::State &state)
     state.counters["frames"] = double(times.size());
 }
 BENCHMARK(BM_NineDialsTurning)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// Creating one face, as a page change does for every analogue cell: the shared geometry
+// builds the paths and the shape parses them.
+void BM_CreateFace(benchmark::State &state)
+{
+    static const char *const kFaces[] = { "AWS", "Depth", "RPM", "AWA", "Rudder", "Compass",
+                                          "TWD", "Clock", "Pointer", "Vessel" };
+    const QString face = QString::fromLatin1(kFaces[state.range(0)]);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/%1.qml").arg(face)));
+    for (auto _ : state) {
+        std::unique_ptr<QObject> item(component.create());
+        if (!item) {
+            state.SkipWithError("the face was not created");
+            break;
+        }
+    }
+    state.SetLabel(face.toStdString());
+}
+BENCHMARK(BM_CreateFace)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
