@@ -180,6 +180,15 @@ TestCase {
         compare(face.colourData, Qt.color("white"))
     }
 
+    // The analogue cell asks which face and overlay to show, and where its value text goes.
+    function test_choiceFromQml() {
+        compare(DialChoice.faceFor(73, 1, Backend.NONE), "Compass")
+        compare(DialChoice.faceFor(65, 1, Backend.SPEED), "TWS")
+        compare(DialChoice.overlayFor("Compass"), "Vessel")
+        verify(DialChoice.valueInsideDial("Rudder"))
+        verify(DialChoice.turnsShortestWay("Prop"))
+    }
+
     // Ticks in the data colour at their bearings, the disc elsewhere on the tick ring.
     function test_tickBearings_data() {
         return [

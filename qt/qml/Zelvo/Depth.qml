@@ -29,11 +29,18 @@ Item {
         shownHeight: face.height
         discColour: face.colourBackground
         markColour: face.colourData
-        ticks: DialGeometry.ticks(-120, 12, 11, 5).concat(
-                   [20, 30, 40, 50, 60, 70, 80, 90, 100].map(v => ({
-                       bearing: (v - 10) * 4 / 3,
-                       kind: v === 50 || v === 100 ? DialGeometry.Major : DialGeometry.Minor
-                   })))
+        // Every unit up to 10, then every 10 units from 20 to 100 (4/3° a unit past 10).
+        ticks: DialGeometry.ticks(-120, 12, 11, 5).concat([
+            { bearing: 10 * 4 / 3, kind: DialGeometry.Minor },
+            { bearing: 20 * 4 / 3, kind: DialGeometry.Minor },
+            { bearing: 30 * 4 / 3, kind: DialGeometry.Minor },
+            { bearing: 40 * 4 / 3, kind: DialGeometry.Major },
+            { bearing: 50 * 4 / 3, kind: DialGeometry.Minor },
+            { bearing: 60 * 4 / 3, kind: DialGeometry.Minor },
+            { bearing: 70 * 4 / 3, kind: DialGeometry.Minor },
+            { bearing: 80 * 4 / 3, kind: DialGeometry.Minor },
+            { bearing: 90 * 4 / 3, kind: DialGeometry.Major }
+        ])
         labels: [
             { text: "0", bearing: -120, distance: 0.69 },
             { text: "5", bearing: -60, distance: 0.70 },

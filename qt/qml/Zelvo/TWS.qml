@@ -1,5 +1,3 @@
-import QtQuick
-
 // True wind speed, and every speed chosen by override: the same drawing as AWS.
 AWS {
 }
