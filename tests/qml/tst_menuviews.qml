@@ -254,6 +254,29 @@ TestCase {
         tryVerify(() => !popup.visible)
     }
 
+    // Up keeps one option above the highlighted one in sight; down keeps the highlighted
+    // one at most M - 2 rows below the top.
+    function test_longOptionListKeepsTheHighlightInSight() {
+        const options = []
+        for (let i = 0; i < 20; ++i)
+            options.push("Option " + i)
+        const view = makeEdit(false, [{ name: "Many", options: options, active: 10 }])
+        tryVerify(() => editRow(view, 0) !== null)
+        const dropdown = findChild(editRow(view, 0), "dropdown")
+        view.selectedMenu = 10
+        view.menuOpenDropdown = 0
+        tryCompare(dropdown, "topIndex", 9)
+        const steps = [{ to: 15, top: 9 }, { to: 16, top: 10 }, { to: 11, top: 10 },
+                       { to: 10, top: 9 }, { to: 0, top: 0 }]
+        for (const step of steps) {
+            view.selectedMenu = step.to
+            compare(dropdown.topIndex, step.top, "at option " + step.to)
+        }
+        const list = findChild(editRow(view, 0), "optionList").contentItem
+        view.selectedMenu = 16
+        tryVerify(() => Math.abs(list.contentY - list.itemAtIndex(10).y) < 1)
+    }
+
     function test_portraitNumberIsStackedWithItsHighlightBelow() {
         const view = makeEdit(true, [{ name: "Limit", type: "numeric", tens: 3, decimal: 0, active: 60 },
                                      { name: "Alarm", options: [""] }])
