@@ -84,7 +84,8 @@ void BM_FullWeekAsMaps(benchmark::State &state)
         for (QList<QMap<int, double>> &samples : spans) {
             for (int i = 0; i < GraphDataStore::cSamplesPerSpan; ++i) {
                 QMap<int, double> sample;
-                for (const GraphSample::Entry &entry : fullSample(i).entries())
+                const GraphSample full = fullSample(i);
+                for (const GraphSample::Entry &entry : full.entries())
                     sample.insert(entry.channel, entry.value);
                 samples.append(sample);
             }
@@ -117,7 +118,8 @@ void BM_SaveFullWeek(benchmark::State &state)
     const GraphHistoryFile::Spans spans = fullWeek();
     for (auto _ : state) {
         const QByteArray bytes = GraphHistoryFile::write(kSavedAt, spans);
-        if (state.range(0) && SafeSave::write(GraphDataStore::cFileName, bytes) != SafeSave::Result::Ok)
+        if (state.range(0)
+            && SafeSave::write(GraphDataStore::cFileName, bytes) != SafeSave::Result::Ok)
             state.SkipWithError("save failed");
     }
 }
@@ -146,7 +148,9 @@ void BM_GetGraphFullSpan(benchmark::State &state)
 {
     BenchHome home;
     DataStore store;
-    SafeSave::write(GraphDataStore::cFileName, GraphHistoryFile::write(kSavedAt, fullWeek()));
+    if (SafeSave::write(GraphDataStore::cFileName, GraphHistoryFile::write(kSavedAt, fullWeek()))
+        != SafeSave::Result::Ok)
+        state.SkipWithError("cannot write the history file");
     GraphDataStore graphs(&store, nullptr);
     graphs.loadOldData(kSavedAt + 100);
     for (auto _ : state)

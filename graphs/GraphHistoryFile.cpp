@@ -1,7 +1,5 @@
 #include "graphs/GraphHistoryFile.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QtEndian>
 
 #include <cmath>
@@ -105,17 +103,35 @@ bool readSpan(Cursor &cursor, QList<GraphSample> &samples, QString *error)
 
 QByteArray GraphHistoryFile::write(qint64 epoch, const Spans &spans)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint8(0) << epoch;
+    // Laid out by hand into one buffer of the exact size: a full week is over a million
+    // entries, and the save runs on the GUI thread.
+    qsizetype size = 1 + 8;
     for (const QList<GraphSample> &samples : spans) {
-        out << quint32(samples.size());
+        size += 4;
+        for (const GraphSample &sample : samples)
+            size += 4 + sample.size() * kEntryBytes;
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    const auto put = [&out](auto value) {
+        qToBigEndian(value, out);
+        out += sizeof(value);
+    };
+    put(qint8(0));
+    put(epoch);
+    for (const QList<GraphSample> &samples : spans) {
+        put(quint32(samples.size()));
         for (const GraphSample &sample : samples) {
-            out << quint32(sample.size());
-            for (const GraphSample::Entry &entry : sample.entries())
-                out << entry.channel << entry.value;
+            put(quint32(sample.size()));
+            for (const GraphSample::Entry &entry : sample.entries()) {
+                put(entry.channel);
+                quint64 bits;
+                std::memcpy(&bits, &entry.value, sizeof bits);
+                put(bits);
+            }
         }
     }
+    Q_ASSERT(out == bytes.data() + bytes.size());
     return bytes;
 }
 
