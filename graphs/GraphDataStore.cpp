@@ -78,9 +78,9 @@ GraphDataStore::GraphDataStore(DataStore *store, QObject *parent)
     for (size_t i = 0; i < cSpans.size(); ++i) {
         const GraphPeriod period = cSpans[i];
         SingleShotTimer *timer = SingleShotTimer::create(this);
+        timer->setRepeating(true);
         timer->setInterval(int(qint64(period) * 1000 / cSamplesPerSpan));
-        connect(timer, &SingleShotTimer::timeout, this, [this, timer, period] {
-            timer->start();
+        connect(timer, &SingleShotTimer::timeout, this, [this, period] {
             handleTimer(period);
             // The save holds the week sample just closed.
             if (period == PERIOD_WEEK)

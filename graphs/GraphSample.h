@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <algorithm>
-
 #include <optional>
 #include <vector>
 
@@ -31,15 +29,6 @@ public:
     [[nodiscard]] const std::vector<Entry> &entries() const { return m_entries; }
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
     [[nodiscard]] qsizetype size() const { return qsizetype(m_entries.size()); }
-
-    friend bool operator==(const GraphSample &a, const GraphSample &b)
-    {
-        return a.m_entries.size() == b.m_entries.size()
-            && std::equal(a.m_entries.begin(), a.m_entries.end(), b.m_entries.begin(),
-                          [](const Entry &x, const Entry &y) {
-                              return x.channel == y.channel && x.value == y.value;
-                          });
-    }
 
 private:
     std::vector<Entry> m_entries;
