@@ -6,7 +6,7 @@ import QtQuick
 CellBase {
     id: cellText
 
-    property int textRatio: state !== "SELECTED" && Qt.colorEqual(colorOne, color) ? -1 : 7
+    property int textRatio: !selected && Qt.colorEqual(colorOne, color) ? -1 : 7
     property int textScaleFactor: 2
     property bool showText: true
     property alias headingAlignment: cellHeadingText.horizontalAlignment
@@ -60,7 +60,7 @@ CellBase {
 
             Rectangle {
                 anchors.fill: parent
-                color: cellText.colorContrast
+                color: cellText.shownContrastColour
             }
 
             TextMetrics {
@@ -70,7 +70,7 @@ CellBase {
                 text: "12345678901234"
             }
 
-            Text {
+            FittedText {
                 id: cellHeadingText
 
                 objectName: "cellHeadingText"
@@ -78,11 +78,9 @@ CellBase {
                 width: cellText.width
                 height: Math.min(cellHeading.height, cellText._headingRatio * cellText.width)
                 text: cellText.heading
-                textFormat: Text.PlainText
-                color: cellText.colorOne
-                font.pointSize: 100
-                fontSizeMode: Text.Fit
-                minimumPointSize: 1
+                color: cellText.shownHeadingColour
+                nominalPointSize: 100
+                minimumFitPointSize: 1
                 horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.NoWrap
@@ -108,7 +106,7 @@ CellBase {
                 text: cellText._metricText(cellText.dataString)
             }
 
-            Text {
+            FittedText {
                 id: dataLabel
 
                 objectName: "dataLabel"
@@ -117,11 +115,9 @@ CellBase {
                 height: cellText._valueBoxHeight
                 text: !cellText.showText ? ""
                         : cellText.timedout && cellText.allowTimeout ? " OFF" : cellText.dataString
-                textFormat: Text.PlainText
                 color: cellText.colorTwo
-                font.pointSize: 500
-                fontSizeMode: Text.Fit
-                minimumPointSize: 1
+                nominalPointSize: 500
+                minimumFitPointSize: 1
                 bottomPadding: 1
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
