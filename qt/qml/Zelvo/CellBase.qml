@@ -20,6 +20,12 @@ Rectangle {
     // Time without an update after which a value counts as dead.
     property int staleInterval: 5000
 
+    // What is drawn: while selected the heading is shown inverted. Derived, not written,
+    // so a colour that a rule writes during the selection is kept when it ends.
+    readonly property bool selected: state === "SELECTED"
+    readonly property color shownHeadingColour: selected ? color : colorOne
+    readonly property color shownContrastColour: selected ? colorTwo : colorContrast
+
     signal dataStructUpdated()
 
     color: Style.backgroundColour
@@ -105,12 +111,6 @@ Rectangle {
         State {
             name: "SELECTED"
             when: sceneItem.state === "SELECT" && windowMain.selectedCell === cellBase.cellIndex
-
-            PropertyChanges {
-                target: cellBase
-                colorContrast: cellBase.colorTwo
-                colorOne: cellBase.color
-            }
         }
     ]
 }
