@@ -238,6 +238,40 @@ ApplicationWindow {
             }
         }
 
+        RuleHandler {
+            id: ruleHandler
+
+            objectName: "ruleHandler"
+            model: windowMain.currentModel
+        }
+
+        PageBadge {
+            id: pageBadge
+
+            objectName: "pageBadge"
+        }
+
+        Screensaver {
+            id: screensaver
+
+            objectName: "screensaver"
+        }
+
+        AlarmDialog {
+            id: dialogAlarm
+
+            objectName: "dialogAlarm"
+            cellMap: windowMain.cellMap
+            menuFont: menu_font.font
+        }
+
+        WarningBanner {
+            id: systemWarning
+
+            objectName: "systemWarning"
+            menuFont: menu_font.font
+        }
+
         // The grid keeps to the page while no state hides it: the page handler may show
         // it during a menu, and it must then stay shown when the menu closes.
         states: [
@@ -255,45 +289,73 @@ ApplicationWindow {
                 name: "ALARM"
 
                 PropertyChanges { target: gridMain; visible: windowMain._pageShown; explicit: true; restoreEntryValues: false }
+                PropertyChanges { target: dialogAlarm; visible: true }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_EDIT"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_COLOUR"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_PREVIEW"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_SUBSELECT"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_EVENTLOGS"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "TEST"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: testPage; visible: true }
+                PropertyChanges { target: buttonDialog; stay: false }
             }
         ]
 
         Component.onCompleted: state = "DATA"
+    }
+
+    ButtonStrip {
+        id: buttonDialog
+
+        objectName: "buttonDialog"
+        sceneState: sceneItem.state
+        sceneRotation: sceneItem.rotation
+        // Until the menu frame exists, a menu state stands for its visibility.
+        menuVisible: sceneItem.state.startsWith("MENU")
+        menuFont: menu_font.font
+    }
+
+    TestPage {
+        id: testPage
+
+        objectName: "testPage"
+        gapHeight: buttonDialog.gapHeight
     }
 
     DelegateChooser {
@@ -331,18 +393,21 @@ ApplicationWindow {
             case Backend.BAR:
                 item.dataStruct.dataText = model.dataString
                 item.dataStruct.dataVal = model.dataVal
-                if (typeof item.setupBar === "function")
-                    item.setupBar()
+                item.setupBar()
                 break
             case Backend.ANALOGUE:
                 item.dataStruct.dataText = model.dataString
                 item.dataStruct.dataVal = model.dataVal
-                if (typeof item.setStartValue === "function")
-                    item.setStartValue()
+                item.setStartValue()
                 break
             case Backend.GRAPH:
                 backend.requestNewGraph(model.cellIndex)
                 break
+            }
+
+            if (model.rules !== "") {
+                for (const rule of JSON.parse(model.rules))
+                    ruleHandler.addRule(rule, item)
             }
         }
 
@@ -350,9 +415,9 @@ ApplicationWindow {
             item.visible = false
             for (const record of item.channels)
                 windowMain.unregisterCell(record.channel, item)
-            if ((item.delegateType === Backend.ANALOGUE || item.delegateType === Backend.BAR)
-                    && item.animate !== undefined)
+            if (item.delegateType === Backend.ANALOGUE || item.delegateType === Backend.BAR)
                 item.animate = false
+            ruleHandler.removeCell(item)
         }
 
         role: "cellType"
@@ -382,16 +447,16 @@ ApplicationWindow {
             }
         }
 
-        // Until their own views exist, graph, dial and bar cells are shown as text.
         DelegateChoice {
             roleValue: Backend.GRAPH
 
-            CellText {
+            CellGraph {
                 id: graphView
 
                 required property var model
                 readonly property int delegateType: Backend.GRAPH
-                property int graphPeriod: model.graphPeriod
+
+                graphPeriod: model.graphPeriod
 
                 visible: false
                 border.color: model.colourBorder
@@ -412,12 +477,13 @@ ApplicationWindow {
         DelegateChoice {
             roleValue: Backend.ANALOGUE
 
-            CellText {
+            CellAnalogue {
                 id: analogueView
 
                 required property var model
                 readonly property int delegateType: Backend.ANALOGUE
-                property int forceDial: model.analogueOverride
+
+                forceDial: model.analogueOverride
 
                 visible: false
                 border.color: model.colourBorder
@@ -438,13 +504,14 @@ ApplicationWindow {
         DelegateChoice {
             roleValue: Backend.BAR
 
-            CellText {
+            CellBar {
                 id: barView
 
                 required property var model
                 readonly property int delegateType: Backend.BAR
-                property real barMin: model.min
-                property real barMax: model.max
+
+                barMin: model.min
+                barMax: model.max
 
                 visible: false
                 border.color: model.colourBorder
@@ -490,6 +557,8 @@ ApplicationWindow {
                     item.dataStructUpdated()
                 }
             }
+            // A rule may watch a channel that no cell of the page shows.
+            ruleHandler.checkRule(channel, data)
         }
 
         // A new title changes only the heading: the last value is not handled again, so
@@ -506,8 +575,7 @@ ApplicationWindow {
             const items = windowMain.cellMap[channel]
             if (items) {
                 for (const item of items) {
-                    if (item.delegateType === Backend.GRAPH && item.graphPeriod === period
-                            && typeof item.loadData === "function")
+                    if (item.delegateType === Backend.GRAPH && item.graphPeriod === period)
                         item.loadData(data)
                 }
             }
@@ -518,7 +586,49 @@ ApplicationWindow {
         }
 
         function onMobEmitted() {
+            if (backend.MOB_Show) {
+                pageBadge.restart()
+                ruleHandler.deactivateAllRules()
+            }
             gridMain.reInit()
+        }
+
+        function onMobShowEmitted() {
+            if (backend.MOB)
+                pageBadge.restart()
+        }
+
+        function onCurrentPageEmitted() {
+            pageBadge.restart()
+        }
+
+        function onWarningEmitted() {
+            if (backend.warning)
+                systemWarning.flash()
+        }
+
+        function onToggleSplash(show) {
+            screensaver.visible = show
+        }
+
+        function onLoadSplash(colour, imageDir) {
+            screensaver.load(colour, imageDir)
+        }
+
+        function onAlarmModelEmitted(title, channel) {
+            dialogAlarm.title = title
+            dialogAlarm.channel = channel
+        }
+
+        function onButtonPress(button) {
+            if (sceneItem.state === "TEST")
+                testPage.toggle(button)
+            else
+                buttonDialog.keyPressed(button)
+        }
+
+        function onTestPageText(text, offset) {
+            testPage.refresh(text, offset)
         }
     }
 
