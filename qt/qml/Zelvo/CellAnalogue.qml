@@ -1,5 +1,6 @@
 import QtQuick
 import Zelvo
+import "Digits.js" as Digits
 
 // A channel on a round dial: the face chosen by the channel or the cell's override, a
 // needle turned over it (or the compass card turned under a hull), a six-character title
@@ -91,7 +92,7 @@ CellBase {
     onDataStructUpdated: {
         const text = dataStruct.dataText
         dataString = text
-        if (!/[0-9]/.test(text) || dataStruct.channel !== _channel)
+        if (!Digits.hasDigit(text) || dataStruct.channel !== _channel)
             return
         const angle = angleOf(Number(dataStruct.dataVal))
         if (_dialPosition) {

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelvo
+import "Digits.js" as Digits
 
 // A channel as a bar between two limits, growing from the zero mark (or the end of the
 // axis nearer to zero) to the value, with marks at a quarter, a half and three quarters.
@@ -43,7 +44,7 @@ CellBase {
         restartTimer()
         const text = dataStruct.dataText
         dataString = text
-        if (!/[0-9]/.test(text))
+        if (!Digits.hasDigit(text))
             return
         const v = Number(dataStruct.dataVal)
         barVal = barMax > barMin ? Math.max(Math.min(v, barMax), barMin) - barMin

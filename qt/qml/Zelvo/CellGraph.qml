@@ -1,6 +1,7 @@
 import QtQuick
 import CustomGraphs
 import Zelvo
+import "Digits.js" as Digits
 
 // A channel's recent history as a scrolling trace, with the value and the time span
 // as captions. History comes from the back end on request; live values are appended.
@@ -66,7 +67,7 @@ CellText {
     onChannelChanged: _applyPreset(channel)
 
     onDataStructUpdated: {
-        if (/[0-9]/.test(dataStruct.dataText))
+        if (Digits.hasDigit(dataStruct.dataText))
             graph.append(dataStruct.dataVal)
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import "Digits.js" as Digits
 
 // A cell that shows its channel's title in a strip on top and the value below, both
 // fitted to the cell. The value's size is taken from a digit pattern, not from the
@@ -23,10 +24,21 @@ CellBase {
             ? textMetric.tightBoundingRect.height / textMetric.tightBoundingRect.width : _lastValueRatio
     property real _lastValueRatio: 0.3
     readonly property real _valueBoxHeight: Math.min(_valueAreaHeight,
-            _valueRatio * (dataString.indexOf("\n") >= 0 ? 4 : 1) * width)
+            _valueRatio * (_twoLines ? 4 : 1) * width)
+    property bool _twoLines: false
+    // The text whose shape sized the value box, as a JavaScript string.
+    property var _shapedFor: null
 
-    function _metricText(text) {
-        return text.length > 5 ? text.replace(/[0-9]/g, "0") : "000.0"
+    // The box follows the text's shape, not its digits: read once per value and
+    // compared by character, since every read from a binding and every regular
+    // expression costs the script engine an allocation.
+    onDataStringChanged: {
+        const text = dataString
+        if (_shapedFor !== null && Digits.sameShape(text, _shapedFor))
+            return
+        _shapedFor = text
+        _twoLines = text.indexOf("\n") >= 0
+        textMetric.text = text.length > 5 ? text.replace(/[0-9]/g, "0") : "000.0"
     }
 
     on_ValueRatioChanged: {
@@ -103,7 +115,7 @@ CellBase {
                 id: textMetric
 
                 font.pointSize: 500
-                text: cellText._metricText(cellText.dataString)
+                text: "000.0"
             }
 
             FittedText {

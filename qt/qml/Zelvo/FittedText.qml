@@ -1,4 +1,5 @@
 import QtQuick
+import "Digits.js" as Digits
 
 // A text drawn at the largest size up to nominalPointSize that fits its box, as
 // Text.Fit draws it, but fitted again only when the box, the font or the text's shape
@@ -12,9 +13,23 @@ Text {
     // Qt's own default minimum of Text.Fit.
     property real minimumFitPointSize: 12
 
+    // The text last fitted; a JavaScript string, so that comparing costs no conversion.
+    property var _fittedFor: null
+
+    function _refit() {
+        const current = text
+        if (_fittedFor !== null && Digits.sameShape(current, _fittedFor))
+            return
+        _fittedFor = current
+        fitProbe.text = current.replace(/[0-9]/g, "0")
+    }
+
     font.pointSize: fitProbe.fontInfo.pointSize > 0 ? fitProbe.fontInfo.pointSize : 1
     fontSizeMode: Text.FixedSize
     textFormat: Text.PlainText
+
+    onTextChanged: _refit()
+    Component.onCompleted: _refit()
 
     Text {
         id: fitProbe
@@ -26,7 +41,6 @@ Text {
         rightPadding: fittedText.rightPadding
         topPadding: fittedText.topPadding
         bottomPadding: fittedText.bottomPadding
-        text: fittedText.text.replace(/[0-9]/g, "0")
         textFormat: Text.PlainText
         wrapMode: fittedText.wrapMode
         font.family: fittedText.font.family

@@ -550,15 +550,20 @@ ApplicationWindow {
         function onUpdateCell(channel, data) {
             const items = windowMain.cellMap[channel]
             if (items) {
-                for (const item of items) {
-                    item.dataStruct.channel = channel
-                    item.dataStruct.dataText = data.dataString
-                    item.dataStruct.dataVal = data.dataVal
+                const text = data.dataString
+                const value = data.dataVal
+                for (let i = 0; i < items.length; ++i) {
+                    const item = items[i]
+                    const record = item.dataStruct
+                    record.channel = channel
+                    record.dataText = text
+                    record.dataVal = value
                     item.dataStructUpdated()
                 }
             }
             // A rule may watch a channel that no cell of the page shows.
-            ruleHandler.checkRule(channel, data)
+            if (ruleHandler.channelToRuleMap[channel] !== undefined)
+                ruleHandler.checkRule(channel, data)
         }
 
         // A new title changes only the heading: the last value is not handled again, so
