@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
@@ -213,9 +214,10 @@ void BM_FramesAt10Hz(benchmark::State &state)
         frames.clear();
         const std::clock_t cpuStart = std::clock();
         feed.start();
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The program's own event loop, which sleeps between events.
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
         feed.stop();
         const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         if (frames.isEmpty()) {

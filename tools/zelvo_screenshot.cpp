@@ -136,6 +136,9 @@ int main(int argc, char *argv[])
             cell.max = channel.number == 77 ? 30 : 360;
         }
         cell.colourMisc = QColor(QStringLiteral("#c00000"));
+        // A value drawn inside a dial's black disc needs a colour that shows on it.
+        if (cell.type == Backend::ANALOGUE)
+            cell.colourData = QColor(QStringLiteral("#1e90ff"));
         cells.append(cell);
     }
     emit store.ConfigUpdate(cells);
