@@ -27,6 +27,14 @@ Rectangle {
     radius: 5
     color: Style.backgroundColour
 
+    // A new alarm: its title replaces the heading, also after a title update of the
+    // channel has written the heading directly.
+    function announce(alarmTitle, alarmChannel) {
+        title = alarmTitle
+        alarmData.heading = alarmTitle
+        channel = alarmChannel
+    }
+
     onVisibleChanged: {
         if (!visible)
             channel = -1
@@ -114,7 +122,7 @@ Rectangle {
         y: dialogAlarm.height / 5 + 10
         width: dialogAlarm.width - 10
         height: 2 * dialogAlarm.height / 5
-        heading: dialogAlarm.title
+        heading: ""
         headingAlignment: Text.AlignHCenter
         textRatio: 4
     }

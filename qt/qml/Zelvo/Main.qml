@@ -621,8 +621,7 @@ ApplicationWindow {
         }
 
         function onAlarmModelEmitted(title, channel) {
-            dialogAlarm.title = title
-            dialogAlarm.channel = channel
+            dialogAlarm.announce(title, channel)
         }
 
         function onButtonPress(button) {
