@@ -4,9 +4,9 @@
 // datagram up to the changed text of its cell, handed to the receive path directly and
 // sent through a UDP socket to the program's own reader.
 
-#include "bench/BenchHome.h"
 #include "app/Backend.h"
 #include "app/Startup.h"
+#include "bench/BenchHome.h"
 #include "data/DataStore.h"
 #include "data/Seams.h"
 #include "network/KVProtocol.h"
@@ -15,6 +15,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
@@ -22,11 +24,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
@@ -48,9 +54,9 @@ public:
         m_startup = std::make_unique<Startup>(*qGuiApp);
     }
 
-    // Shows a page of cells for the channels 1..count: one cell on the whole screen, or
-    // nine on a 3 by 3 layout. False when the page did not appear.
-    bool showPage(int count)
+    // Shows a page of cells of one kind for the channels 1..count: one cell on the whole
+    // screen, or nine on a 3 by 3 layout. False when the page did not appear.
+    bool showPage(int count, Backend::CellType kind = Backend::TEXT)
     {
         QList<Backend::Cell> page;
         for (int i = 0; i < count; ++i) {
@@ -63,6 +69,9 @@ public:
             cell.y = rect[1].toInt();
             cell.spanX = rect[2].toInt();
             cell.spanY = rect[3].toInt();
+            cell.type = kind;
+            cell.min = 0;
+            cell.max = 10;
             page.append(cell);
         }
         emit store().ConfigUpdate(page);
@@ -72,11 +81,14 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             m_labels.clear();
             for (QQuickItem *item : grid->childItems()) {
-                if (item->isVisible())
+                if (item->isVisible() && item->property("delegateType").toInt() == kind)
                     m_labels.append(item->findChild<QQuickItem *>(QStringLiteral("dataLabel")));
             }
-            if (m_labels.size() == count)
+            // Dials and bars take their first value at the end of the event-loop pass.
+            if (m_labels.size() == count) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 return true;
+            }
         }
         return false;
     }
@@ -116,27 +128,32 @@ QStringList speedTexts()
 void BM_ValueThroughViews(benchmark::State &state)
 {
     const int cells = int(state.range(0));
-    if (!display().showPage(cells)) {
+    const auto kind = Backend::CellType(state.range(1));
+    if (!display().showPage(cells, kind)) {
         state.SkipWithError("page not shown");
         return;
     }
     const QStringList texts = speedTexts();
     int i = 0;
     for (auto _ : state) {
-        display().store().SetChannelData(1 + i % cells, 5.0, texts[i % texts.size()], 0, 5);
+        display().store().SetChannelData(1 + i % cells, 5 + (i % texts.size()) / 100.0,
+                                         texts[i % texts.size()], 0, 5);
         ++i;
     }
     if (display().text(1 + (i - 1) % cells) != texts[(i - 1) % texts.size()])
         state.SkipWithError("the cell did not show the value");
     state.counters["visible cells"] = cells;
 }
-BENCHMARK(BM_ValueThroughViews)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValueThroughViews)
+    ->ArgNames({ "cells", "kind" })
+    ->ArgsProduct({ { 1, 9 }, { Backend::TEXT, Backend::ANALOGUE, Backend::BAR } })
+    ->Unit(benchmark::kMicrosecond);
 
 // Every cell of the page changes, then one frame is drawn into an image.
 void BM_FrameAfterUpdates(benchmark::State &state)
 {
     const int cells = int(state.range(0));
-    if (!display().showPage(cells)) {
+    if (!display().showPage(cells, Backend::CellType(state.range(1)))) {
         state.SkipWithError("page not shown");
         return;
     }
@@ -150,7 +167,82 @@ void BM_FrameAfterUpdates(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_FrameAfterUpdates)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAfterUpdates)
+    ->ArgNames({ "cells", "kind" })
+    ->Args({ 1, Backend::TEXT })
+    ->ArgsProduct({ { 9 }, { Backend::TEXT, Backend::ANALOGUE, Backend::BAR, Backend::GRAPH } })
+    ->Unit(benchmark::kMillisecond);
+
+// The frames the window's own render loop draws while nine cells change ten times a
+// second, as on the board: each frame timed from the start of its scene-graph
+// synchronisation to the end of its rendering, over five seconds. The figures are the
+// median and the 95th percentile of the frame times; the iteration time is the CPU the
+// GUI thread spent per frame, value handling included.
+void BM_FramesAt10Hz(benchmark::State &state)
+{
+    const auto kind = Backend::CellType(state.range(0));
+    if (!display().showPage(9, kind)) {
+        state.SkipWithError("page not shown");
+        return;
+    }
+    QQuickWindow *window = display().window();
+    QList<double> frames;
+    QElapsedTimer frame;
+    const auto begin = QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window, [&frame] { frame.start(); },
+        Qt::DirectConnection);
+    const auto end = QObject::connect(
+        window, &QQuickWindow::afterRendering, window,
+        [&frame, &frames] {
+            if (frame.isValid())
+                frames.append(frame.nsecsElapsed() / 1e6);
+        },
+        Qt::DirectConnection);
+    int tick = 0;
+    QTimer feed;
+    feed.setInterval(100);
+    QObject::connect(&feed, &QTimer::timeout, [&tick] {
+        for (int channel = 1; channel <= 9; ++channel) {
+            // Dials swing over most of their face, other cells change their digits.
+            const double value = 5 + 4 * std::sin((tick + channel) * 0.7);
+            display().store().SetChannelData(channel, value * 36,
+                                             QString::number(value * 36, 'f', 1), 0, 5);
+        }
+        ++tick;
+    });
+    for (auto _ : state) {
+        frames.clear();
+        const std::clock_t cpuStart = std::clock();
+        feed.start();
+        // The program's own event loop, which sleeps between events.
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        feed.stop();
+        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        if (frames.isEmpty()) {
+            state.SkipWithError("no frame was drawn");
+            break;
+        }
+        state.SetIterationTime(cpu / frames.size());
+    }
+    QObject::disconnect(begin);
+    QObject::disconnect(end);
+    if (frames.isEmpty())
+        return;
+    std::sort(frames.begin(), frames.end());
+    state.counters["frames"] = double(frames.size());
+    state.counters["p50 ms"] = frames.at(frames.size() / 2);
+    state.counters["p95 ms"]
+        = frames.at(std::min<qsizetype>(frames.size() - 1, frames.size() * 95 / 100));
+}
+BENCHMARK(BM_FramesAt10Hz)
+    ->ArgNames({ "kind" })
+    ->Arg(Backend::ANALOGUE)
+    ->Arg(Backend::TEXT)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A display-network datagram with one Fastnet record for channel 1, boat speed in
 // tenths of a knot.

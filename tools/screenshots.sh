@@ -13,16 +13,23 @@ cat > "$screens" <<'JSON'
                  "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] }
 JSON
 
-for orientation in landscape portrait; do
+shoot() {
     QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
-        "$build/tools/zelvo_screenshot" "$here/docs/screenshot-$orientation.png" "$orientation"
-    echo "docs/screenshot-$orientation.png"
+        "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
+    echo "docs/$1"
+}
+
+for orientation in landscape portrait; do
+    shoot "screenshot-$orientation.png" "$orientation"
+    # Every cell kind, the alarm dialog and the keypad test page, in both themes.
+    for scene in kinds alarm test; do
+        for theme in light dark; do
+            shoot "screenshot-$scene-$theme-$orientation.png" "$orientation" "$scene" "$theme"
+        done
+    done
     # The menu: the main menu, a dropdown open, a number under edit.
     for view in menu dropdown number; do
-        QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
-            "$build/tools/zelvo_screenshot" "$here/docs/screenshot-$view-$orientation.png" \
-            "$orientation" "$view"
-        echo "docs/screenshot-$view-$orientation.png"
+        shoot "screenshot-$view-$orientation.png" "$orientation" "$view"
     done
 done
 

@@ -2,7 +2,11 @@
 // nine live cells and saves what the screen shows as a PNG. With a menu view named, it
 // first walks there with key presses, as the keypad reports them.
 //
-// Usage: zelvo_screenshot <output.png> [landscape|portrait] [menu|dropdown|number]
+// Usage: zelvo_screenshot <output.png> [landscape|portrait]
+//            [page|kinds|alarm|test|menu|dropdown|number] [light|dark]
+//   page: nine text cells; kinds: every cell kind; alarm: the alarm dialog over the
+//   page of kinds; test: the keypad test page; menu, dropdown, number: the main menu, a
+//   dropdown open and a number under edit, walked to with key presses.
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
@@ -36,16 +40,18 @@ struct Channel
     const char *text;
     // Rectangle on the 12 by 12 grid: column, row, column span, row span.
     int x, y, spanX, spanY;
+    // The cell's kind on the page of every kind.
+    Backend::CellType kind = Backend::TEXT;
 };
 
 // A racing page: speed and wind on top, heading and depth in the middle, timers below.
 const Channel kPage[] = {
-    { 65, "Boat Speed", 6.5, "6.50", 0, 0, 4, 4 },
-    { 77, "Apparent Wind Speed", 12.3, "12.3", 4, 0, 4, 4 },
-    { 81, "Apparent Wind Angle", -32, "32%P", 8, 0, 4, 4 },
-    { 73, "Heading", 291, "291%", 0, 4, 4, 4 },
-    { 193, "Depth", 9.2, "9.2", 4, 4, 4, 4 },
-    { 109, "True Wind Direction", 225, "225%", 8, 4, 4, 4 },
+    { 65, "Boat Speed", 6.5, "6.50", 0, 0, 4, 4, Backend::ANALOGUE },
+    { 77, "Apparent Wind Speed", 12.3, "12.3", 4, 0, 4, 4, Backend::BAR },
+    { 81, "Apparent Wind Angle", -32, "32%P", 8, 0, 4, 4, Backend::ANALOGUE },
+    { 73, "Heading", 291, "291%", 0, 4, 4, 4, Backend::ANALOGUE },
+    { 193, "Depth", 9.2, "9.2", 4, 4, 4, 4, Backend::GRAPH },
+    { 109, "True Wind Direction", 225, "225%", 8, 4, 4, 4, Backend::BAR },
     { 117, "Race Timer", 270, "-04:30", 0, 8, 4, 4 },
     { 220, "Time", 37805, "10:30:05", 4, 8, 4, 4 },
     { 256, "Position", 0, "N 50%12.35\nW 001%23.46", 8, 8, 4, 4 },
@@ -159,7 +165,9 @@ int main(int argc, char *argv[])
     }
     const QString output = QFile::decodeName(argv[1]);
     const bool portrait = argc > 2 && qstrcmp(argv[2], "portrait") == 0;
-    const QString menuView = argc > 3 ? QString::fromLatin1(argv[3]) : QString();
+    const QByteArray scene = argc > 3 ? QByteArray(argv[3]) : QByteArray("page");
+    const bool dark = argc > 4 && qstrcmp(argv[4], "dark") == 0;
+    const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number";
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
@@ -177,6 +185,7 @@ int main(int argc, char *argv[])
     DataStore &store = startup.store();
     if (portrait)
         startup.backend().changeOrientation(Qt::PortraitOrientation);
+    startup.backend().setProperty("darkMode", dark);
 
     QList<Backend::Cell> cells;
     for (const Channel &channel : kPage) {
@@ -189,6 +198,16 @@ int main(int argc, char *argv[])
         cell.y = channel.y;
         cell.spanX = channel.spanX;
         cell.spanY = channel.spanY;
+        if (scene != "page" && !menuView)
+            cell.type = channel.kind;
+        if (cell.type == Backend::BAR) {
+            cell.min = 0;
+            cell.max = channel.number == 77 ? 30 : 360;
+        }
+        cell.colourMisc = QColor(QStringLiteral("#c00000"));
+        // A value drawn inside a dial's black disc needs a colour that shows on it.
+        if (cell.type == Backend::ANALOGUE)
+            cell.colourData = QColor(QStringLiteral("#1e90ff"));
         cells.append(cell);
     }
     emit store.ConfigUpdate(cells);
@@ -202,12 +221,22 @@ int main(int argc, char *argv[])
     for (const Channel &channel : kPage)
         store.SetChannelData(channel.number, channel.value, degrees(channel.text), 0, 5);
 
-    if (!menuView.isEmpty()) {
+    Backend &backend = startup.backend();
+    if (menuView) {
         addExamplePage();
-        if (!walkTo(menuView)) {
-            std::fprintf(stderr, "unknown menu view %s\n", qPrintable(menuView));
+        if (!walkTo(QString::fromLatin1(scene))) {
+            std::fprintf(stderr, "unknown menu view %s\n", scene.constData());
             return 2;
         }
+    } else if (scene == "alarm") {
+        emit backend.alarmModelEmitted(store.GetChannelTitle(193, false), 193);
+        backend.setProperty("state", QStringLiteral("ALARM"));
+        store.SetChannelData(193, 2.1, QStringLiteral("2.1"), 0, 5);
+    } else if (scene == "test") {
+        backend.setProperty("state", QStringLiteral("TEST"));
+        emit backend.buttonPress(1);
+        emit backend.testPageText(QStringLiteral("[TX]O\n[RX]OK\n[TX]L5\nG\n[RX]OFFSET 12 -3 7\r"),
+                                  QStringLiteral("OFFSET 12 -3 7"));
     }
 
     // A few frames, so that every fitted text has its final size.

@@ -42,6 +42,21 @@ void ViewHarness::showPage(int page, const QString &layout, const QVariantList &
     m_store->setPage(page, cells);
 }
 
+void ViewHarness::showPageWithRule(int page, const QString &layout, const QVariantList &channels,
+                                   int cell, int ruleChannel, int condition, double value,
+                                   const QString &background, const QString &heading)
+{
+    QList<Backend::Cell> cells = FakeCellStore::page(layout, ints(channels));
+    Backend::Rule rule;
+    rule.channel = ruleChannel;
+    rule.condition = Backend::Condition(condition);
+    rule.value = value;
+    rule.colourBackground = QColor(background);
+    rule.colourHeading = QColor(heading);
+    cells[cell].rules.append(rule);
+    m_store->setPage(page, cells);
+}
+
 void ViewHarness::showNineCells(const QVariantList &channels)
 {
     m_store->setPage(0, FakeCellStore::nineCells(ints(channels)));

@@ -24,6 +24,11 @@ public:
     // their channels and, optionally, their cell types.
     Q_INVOKABLE void showPage(int page, const QString &layout, const QVariantList &channels,
                               const QVariantList &types = {});
+    // The same with one colour rule on one cell: a background and heading colour while
+    // the rule holds.
+    Q_INVOKABLE void showPageWithRule(int page, const QString &layout, const QVariantList &channels,
+                                      int cell, int ruleChannel, int condition, double value,
+                                      const QString &background, const QString &heading);
     Q_INVOKABLE void showNineCells(const QVariantList &channels);
     Q_INVOKABLE void showMOBPage(bool show, const QString &layout, const QVariantList &channels);
     Q_INVOKABLE void changePage(int page);

@@ -89,7 +89,7 @@ TestCase {
         sceneItem.state = "SELECT"
         compare(cell.state, "SELECTED")
         verify(strip(cell).visible)
-        compare(Qt.color(cell.colorContrast), Qt.color("#000000"))
+        compare(cell.shownContrastColour, Qt.color("#000000"))
         compare(findChild(cell, "cellHeadingText").color, Qt.color("#336699"))
 
         windowMain.selectedCell = 3
@@ -195,6 +195,55 @@ TestCase {
         compare([item.x, item.y, item.width, item.height], [0, 62, 122, 60])
         compare(grid.prefWidth(item), 122)
         compare(grid.prefHeight(item), 60)
+    }
+
+    function test_fittedTextDrawsAsTextFit_data() {
+        return [
+            { tag: "short value", texts: ["12.3", "99.9", "-5"], width: 300, height: 90 },
+            { tag: "long value", texts: ["-12.34", "-99.01", "12.3 kt"], width: 200, height: 200 },
+            { tag: "two lines", texts: ["N 50°12.35\nW 001°23.46", "N 51°00.00\nW 002°59.99"], width: 260, height: 120 },
+            { tag: "heading", texts: ["Boat Speed", "Apparent Wind Angle"], width: 260, height: 30 }
+        ]
+    }
+
+    // Fitted once per shape, the text is drawn at the size Text.Fit gives it, through
+    // changes of the text and of the box.
+    function test_fittedTextDrawsAsTextFit(row) {
+        const fitted = createTemporaryObject(fittedComponent, stage, { width: row.width, height: row.height })
+        const reference = createTemporaryObject(referenceComponent, stage, { width: row.width, height: row.height })
+        for (const size of [[row.width, row.height], [row.width / 2, row.height], [row.width, row.height * 2]]) {
+            fitted.width = reference.width = size[0]
+            fitted.height = reference.height = size[1]
+            for (const text of row.texts) {
+                fitted.text = reference.text = text
+                compare(fitted.fontInfo.pointSize, reference.fontInfo.pointSize, text)
+                compare(fitted.contentWidth, reference.contentWidth, text)
+            }
+        }
+    }
+
+    Component {
+        id: fittedComponent
+
+        FittedText {
+            nominalPointSize: 500
+            minimumFitPointSize: 1
+            bottomPadding: 1
+            leftPadding: 5
+        }
+    }
+
+    Component {
+        id: referenceComponent
+
+        Text {
+            textFormat: Text.PlainText
+            font.pointSize: 500
+            fontSizeMode: Text.Fit
+            minimumPointSize: 1
+            bottomPadding: 1
+            leftPadding: 5
+        }
     }
 
     TextMetrics {

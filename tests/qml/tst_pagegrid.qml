@@ -165,10 +165,11 @@ TestCase {
         const after = cells()[2]
         verify(after !== before)
         compare(window.cellMap[3], [after])
-        compare(requests.count, 1)
-        compare(requests.signalArguments[0][0], 2)
+        // Placing the graph sizes it, which asks too.
+        verify(requests.count >= 1)
+        verify(requests.signalArguments.every(a => a[0] === 2))
         harness.sendValue(3, "45", 45)
-        compare(valueText(after), "45")
+        compare(findChild(after, "textValue").text, "45")
     }
 
     function test_aCellWithoutChannelKeepsItsPageText() {

@@ -20,6 +20,15 @@ Rectangle {
     // Time without an update after which a value counts as dead.
     property int staleInterval: 5000
 
+    // What is drawn: while selected the heading is shown inverted. Derived, not written,
+    // so a colour that a rule writes during the selection is kept when it ends.
+    // When restartTimer() last ran and when the timer was started, on the wall clock.
+    property double _restartedAt: -Infinity
+    property double _armedAt: Date.now()
+    readonly property bool selected: state === "SELECTED"
+    readonly property color shownHeadingColour: selected ? color : colorOne
+    readonly property color shownContrastColour: selected ? colorTwo : colorContrast
+
     signal dataStructUpdated()
 
     color: Style.backgroundColour
@@ -32,9 +41,20 @@ Rectangle {
     readonly property real _edgeLeft: Layout.column === 0 ? -border.width : 0
     readonly property real _edgeRight: Layout.column + Layout.columnSpan >= 12 ? -border.width : 0
 
+    // Every value restarts the staleness time. The timer itself is not restarted, which
+    // costs more than the value's whole way through the views: it keeps running and,
+    // when it fires, waits out what is left since the last restart.
     function restartTimer() {
         timedout = false
-        dataTimer.restart()
+        _restartedAt = Date.now()
+        if (!dataTimer.running)
+            _arm(staleInterval)
+    }
+
+    function _arm(interval) {
+        dataTimer.interval = interval
+        _armedAt = Date.now()
+        dataTimer.start()
     }
 
     // Fills the corners a rounded face leaves open, so no gaps show between cells.
@@ -94,7 +114,17 @@ Rectangle {
 
         interval: cellBase.staleInterval
         running: true
-        onTriggered: cellBase.timedout = true
+        onTriggered: {
+            const now = Date.now()
+            // The clock is set from the display network: after a jump the age of the
+            // last value is unknown, and it counts as stale until the next one.
+            const jumped = Math.abs(now - cellBase._armedAt - interval) > 1000
+            const left = cellBase._restartedAt + cellBase.staleInterval - now
+            if (!jumped && left > 0)
+                cellBase._arm(left)
+            else
+                cellBase.timedout = true
+        }
     }
 
     states: [
@@ -105,12 +135,6 @@ Rectangle {
         State {
             name: "SELECTED"
             when: sceneItem.state === "SELECT" && windowMain.selectedCell === cellBase.cellIndex
-
-            PropertyChanges {
-                target: cellBase
-                colorContrast: cellBase.colorTwo
-                colorOne: cellBase.color
-            }
         }
     ]
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "Digits.js" as Digits
 
 // A cell that shows its channel's title in a strip on top and the value below, both
 // fitted to the cell. The value's size is taken from a digit pattern, not from the
@@ -6,7 +7,7 @@ import QtQuick
 CellBase {
     id: cellText
 
-    property int textRatio: state !== "SELECTED" && Qt.colorEqual(colorOne, color) ? -1 : 7
+    property int textRatio: !selected && Qt.colorEqual(colorOne, color) ? -1 : 7
     property int textScaleFactor: 2
     property bool showText: true
     property alias headingAlignment: cellHeadingText.horizontalAlignment
@@ -23,10 +24,21 @@ CellBase {
             ? textMetric.tightBoundingRect.height / textMetric.tightBoundingRect.width : _lastValueRatio
     property real _lastValueRatio: 0.3
     readonly property real _valueBoxHeight: Math.min(_valueAreaHeight,
-            _valueRatio * (dataString.indexOf("\n") >= 0 ? 4 : 1) * width)
+            _valueRatio * (_twoLines ? 4 : 1) * width)
+    property bool _twoLines: false
+    // The text whose shape sized the value box, as a JavaScript string.
+    property var _shapedFor: null
 
-    function _metricText(text) {
-        return text.length > 5 ? text.replace(/[0-9]/g, "0") : "000.0"
+    // The box follows the text's shape, not its digits: read once per value and
+    // compared by character, since every read from a binding and every regular
+    // expression costs the script engine an allocation.
+    onDataStringChanged: {
+        const text = dataString
+        if (_shapedFor !== null && Digits.sameShape(text, _shapedFor))
+            return
+        _shapedFor = text
+        _twoLines = text.indexOf("\n") >= 0
+        textMetric.text = text.length > 5 ? text.replace(/[0-9]/g, "0") : "000.0"
     }
 
     on_ValueRatioChanged: {
@@ -60,7 +72,7 @@ CellBase {
 
             Rectangle {
                 anchors.fill: parent
-                color: cellText.colorContrast
+                color: cellText.shownContrastColour
             }
 
             TextMetrics {
@@ -70,7 +82,7 @@ CellBase {
                 text: "12345678901234"
             }
 
-            Text {
+            FittedText {
                 id: cellHeadingText
 
                 objectName: "cellHeadingText"
@@ -78,11 +90,9 @@ CellBase {
                 width: cellText.width
                 height: Math.min(cellHeading.height, cellText._headingRatio * cellText.width)
                 text: cellText.heading
-                textFormat: Text.PlainText
-                color: cellText.colorOne
-                font.pointSize: 100
-                fontSizeMode: Text.Fit
-                minimumPointSize: 1
+                color: cellText.shownHeadingColour
+                nominalPointSize: 100
+                minimumFitPointSize: 1
                 horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.NoWrap
@@ -105,10 +115,10 @@ CellBase {
                 id: textMetric
 
                 font.pointSize: 500
-                text: cellText._metricText(cellText.dataString)
+                text: "000.0"
             }
 
-            Text {
+            FittedText {
                 id: dataLabel
 
                 objectName: "dataLabel"
@@ -117,11 +127,9 @@ CellBase {
                 height: cellText._valueBoxHeight
                 text: !cellText.showText ? ""
                         : cellText.timedout && cellText.allowTimeout ? " OFF" : cellText.dataString
-                textFormat: Text.PlainText
                 color: cellText.colorTwo
-                font.pointSize: 500
-                fontSizeMode: Text.Fit
-                minimumPointSize: 1
+                nominalPointSize: 500
+                minimumFitPointSize: 1
                 bottomPadding: 1
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -238,6 +238,33 @@ ApplicationWindow {
             }
         }
 
+        RuleHandler {
+            id: ruleHandler
+
+            objectName: "ruleHandler"
+            model: windowMain.currentModel
+        }
+
+        PageBadge {
+            id: pageBadge
+
+            objectName: "pageBadge"
+        }
+
+        Screensaver {
+            id: screensaver
+
+            objectName: "screensaver"
+        }
+
+        AlarmDialog {
+            id: dialogAlarm
+
+            objectName: "dialogAlarm"
+            cellMap: windowMain.cellMap
+            menuFont: menu_font.font
+        }
+
         // The menu's title and views, shown in the menu states.
         MenuHost {
             id: menuHost
@@ -246,6 +273,13 @@ ApplicationWindow {
             width: windowMain._portrait ? parent.width : parent.width - Style.buttonWidth
             height: windowMain._portrait ? parent.height - Style.buttonWidth : parent.height
             portrait: windowMain._portrait
+        }
+
+        WarningBanner {
+            id: systemWarning
+
+            objectName: "systemWarning"
+            menuFont: menu_font.font
         }
 
         // The grid keeps to the page while no state hides it: the page handler may show
@@ -265,45 +299,73 @@ ApplicationWindow {
                 name: "ALARM"
 
                 PropertyChanges { target: gridMain; visible: windowMain._pageShown; explicit: true; restoreEntryValues: false }
+                PropertyChanges { target: dialogAlarm; visible: true }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_EDIT"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_COLOUR"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_PREVIEW"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_SUBSELECT"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "MENU_EVENTLOGS"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: buttonDialog; stay: true }
             },
             State {
                 name: "TEST"
 
                 PropertyChanges { target: gridMain; visible: false; restoreEntryValues: false }
+                PropertyChanges { target: testPage; visible: true }
+                PropertyChanges { target: buttonDialog; stay: false }
             }
         ]
 
         Component.onCompleted: state = "DATA"
+    }
+
+    ButtonStrip {
+        id: buttonDialog
+
+        objectName: "buttonDialog"
+        sceneState: sceneItem.state
+        sceneRotation: sceneItem.rotation
+        // Until the menu frame exists, a menu state stands for its visibility.
+        menuVisible: sceneItem.state.startsWith("MENU")
+        menuFont: menu_font.font
+    }
+
+    TestPage {
+        id: testPage
+
+        objectName: "testPage"
+        gapHeight: buttonDialog.gapHeight
     }
 
     DelegateChooser {
@@ -341,18 +403,21 @@ ApplicationWindow {
             case Backend.BAR:
                 item.dataStruct.dataText = model.dataString
                 item.dataStruct.dataVal = model.dataVal
-                if (typeof item.setupBar === "function")
-                    item.setupBar()
+                item.setupBar()
                 break
             case Backend.ANALOGUE:
                 item.dataStruct.dataText = model.dataString
                 item.dataStruct.dataVal = model.dataVal
-                if (typeof item.setStartValue === "function")
-                    item.setStartValue()
+                item.setStartValue()
                 break
             case Backend.GRAPH:
                 backend.requestNewGraph(model.cellIndex)
                 break
+            }
+
+            if (model.rules !== "") {
+                for (const rule of JSON.parse(model.rules))
+                    ruleHandler.addRule(rule, item)
             }
         }
 
@@ -360,9 +425,9 @@ ApplicationWindow {
             item.visible = false
             for (const record of item.channels)
                 windowMain.unregisterCell(record.channel, item)
-            if ((item.delegateType === Backend.ANALOGUE || item.delegateType === Backend.BAR)
-                    && item.animate !== undefined)
+            if (item.delegateType === Backend.ANALOGUE || item.delegateType === Backend.BAR)
                 item.animate = false
+            ruleHandler.removeCell(item)
         }
 
         role: "cellType"
@@ -392,16 +457,16 @@ ApplicationWindow {
             }
         }
 
-        // Until their own views exist, graph, dial and bar cells are shown as text.
         DelegateChoice {
             roleValue: Backend.GRAPH
 
-            CellText {
+            CellGraph {
                 id: graphView
 
                 required property var model
                 readonly property int delegateType: Backend.GRAPH
-                property int graphPeriod: model.graphPeriod
+
+                graphPeriod: model.graphPeriod
 
                 visible: false
                 border.color: model.colourBorder
@@ -422,12 +487,13 @@ ApplicationWindow {
         DelegateChoice {
             roleValue: Backend.ANALOGUE
 
-            CellText {
+            CellAnalogue {
                 id: analogueView
 
                 required property var model
                 readonly property int delegateType: Backend.ANALOGUE
-                property int forceDial: model.analogueOverride
+
+                forceDial: model.analogueOverride
 
                 visible: false
                 border.color: model.colourBorder
@@ -448,13 +514,14 @@ ApplicationWindow {
         DelegateChoice {
             roleValue: Backend.BAR
 
-            CellText {
+            CellBar {
                 id: barView
 
                 required property var model
                 readonly property int delegateType: Backend.BAR
-                property real barMin: model.min
-                property real barMax: model.max
+
+                barMin: model.min
+                barMax: model.max
 
                 visible: false
                 border.color: model.colourBorder
@@ -493,13 +560,20 @@ ApplicationWindow {
         function onUpdateCell(channel, data) {
             const items = windowMain.cellMap[channel]
             if (items) {
-                for (const item of items) {
-                    item.dataStruct.channel = channel
-                    item.dataStruct.dataText = data.dataString
-                    item.dataStruct.dataVal = data.dataVal
+                const text = data.dataString
+                const value = data.dataVal
+                for (let i = 0; i < items.length; ++i) {
+                    const item = items[i]
+                    const record = item.dataStruct
+                    record.channel = channel
+                    record.dataText = text
+                    record.dataVal = value
                     item.dataStructUpdated()
                 }
             }
+            // A rule may watch a channel that no cell of the page shows.
+            if (ruleHandler.channelToRuleMap[channel] !== undefined)
+                ruleHandler.checkRule(channel, data)
         }
 
         // A new title changes only the heading: the last value is not handled again, so
@@ -516,8 +590,7 @@ ApplicationWindow {
             const items = windowMain.cellMap[channel]
             if (items) {
                 for (const item of items) {
-                    if (item.delegateType === Backend.GRAPH && item.graphPeriod === period
-                            && typeof item.loadData === "function")
+                    if (item.delegateType === Backend.GRAPH && item.graphPeriod === period)
                         item.loadData(data)
                 }
             }
@@ -528,7 +601,48 @@ ApplicationWindow {
         }
 
         function onMobEmitted() {
+            if (backend.MOB_Show) {
+                pageBadge.restart()
+                ruleHandler.deactivateAllRules()
+            }
             gridMain.reInit()
+        }
+
+        function onMobShowEmitted() {
+            if (backend.MOB)
+                pageBadge.restart()
+        }
+
+        function onCurrentPageEmitted() {
+            pageBadge.restart()
+        }
+
+        function onWarningEmitted() {
+            if (backend.warning)
+                systemWarning.flash()
+        }
+
+        function onToggleSplash(show) {
+            screensaver.visible = show
+        }
+
+        function onLoadSplash(colour, imageDir) {
+            screensaver.load(colour, imageDir)
+        }
+
+        function onAlarmModelEmitted(title, channel) {
+            dialogAlarm.announce(title, channel)
+        }
+
+        function onButtonPress(button) {
+            if (sceneItem.state === "TEST")
+                testPage.toggle(button)
+            else
+                buttonDialog.keyPressed(button)
+        }
+
+        function onTestPageText(text, offset) {
+            testPage.refresh(text, offset)
         }
     }
 

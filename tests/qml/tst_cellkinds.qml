@@ -1,0 +1,149 @@
+import QtQuick
+import QtTest
+import Zelvo
+
+// Every cell kind on a page with the real back end: graph history asked for and routed
+// by span, the graph presets, and colour rules fed by the page's values.
+TestCase {
+    id: testCase
+
+    property var window: null
+
+    name: "CellKinds"
+    when: windowShown
+
+    function init() {
+        harness.reset()
+        requests.clear()
+        window = createTemporaryObject(mainComponent, null)
+        verify(window)
+    }
+
+    function cells() {
+        const out = []
+        const children = findChild(window.contentItem, "gridMain").children
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i].delegateType !== undefined && children[i].visible)
+                out[children[i].cellIndex] = children[i]
+        }
+        return out
+    }
+
+    function showPage(layout, channels, types) {
+        harness.showPage(0, layout, channels, types)
+        const count = layout.split(",").length
+        tryVerify(() => window.gridModelCount === count && cells().filter(c => c).length === count)
+        return cells()
+    }
+
+    function test_eachKindHasItsView() {
+        const shown = showPage("0 0 6 6,6 0 6 6,0 6 6 6,6 6 6 6", [1, 2, 3, 4],
+                               [Backend.TEXT, Backend.ANALOGUE, Backend.GRAPH, Backend.BAR])
+        verify(shown[0] instanceof CellText)
+        verify(shown[1] instanceof CellAnalogue)
+        verify(shown[2] instanceof CellGraph)
+        verify(shown[3] instanceof CellBar)
+        tryVerify(() => shown[1].animate && shown[3].animate)
+        harness.sendValue(2, "45", 45)
+        harness.sendValue(4, "50", 50)
+        compare(findChild(shown[1], "dataLabel").text, "45")
+        compare(findChild(shown[3], "dataLabel").text, "50")
+        tryCompare(shown[1], "dataAngleOuter", 45 * 16, 1500)
+    }
+
+    function test_graphAsksForHistoryWhenBuilt() {
+        const shown = showPage("0 0 12 6,0 6 12 6", [7, 7], [Backend.GRAPH, Backend.GRAPH])
+        verify(requests.signalArguments.some(a => a[0] === 0))
+        verify(requests.signalArguments.some(a => a[0] === 1))
+        // Both spans are 5 minutes; another span is passed over.
+        backend.dataForGraph(7, 300, [{ x: 1, y: 2 }, { x: 2, y: NaN }, { x: 3, y: 4 }])
+        compare(findChild(shown[0], "graph").historyPoints, 2)
+        compare(findChild(shown[1], "graph").historyPoints, 2)
+        backend.dataForGraph(7, 900, [{ x: 1, y: 2 }])
+        compare(findChild(shown[0], "graph").historyPoints, 2)
+    }
+
+    function test_graphResizedAlongItsAxisAsksAgain() {
+        const shown = showPage("0 0 12 12", [193], [Backend.GRAPH])
+        const graph = findChild(shown[0], "graph")
+        requests.clear()
+        shown[0].height = 300
+        compare(requests.count, 0)
+        shown[0].width = 500
+        compare(requests.count, 1)
+        compare(requests.signalArguments[0][0], 0)
+    }
+
+    function test_graphPresets_data() {
+        return [
+            { tag: "rudder vertical, fixed", channel: 11, vertical: true, max: 45, min: -45, resizable: false, draw: 0 },
+            { tag: "trim level, fixed", channel: 155, vertical: false, max: 45, min: -45, resizable: false, draw: 0 },
+            { tag: "depth filled", channel: 193, vertical: false, max: 50, min: 0, resizable: true, draw: 1 },
+            { tag: "any other", channel: 40, vertical: false, max: 0, min: 0, resizable: true, draw: 0 }
+        ]
+    }
+
+    function test_graphPresets(row) {
+        const shown = showPage("0 0 12 12", [row.channel], [Backend.GRAPH])
+        const graph = findChild(shown[0], "graph")
+        compare([graph.vertical, graph.max, graph.min, graph.resizable, graph.drawMode],
+                [row.vertical, row.max, row.min, row.resizable, row.draw])
+    }
+
+    function test_graphCaptions() {
+        const shown = showPage("0 0 12 12", [40], [Backend.GRAPH])
+        const graph = findChild(shown[0], "graph")
+        harness.sendValue(40, "12.5", 12.5)
+        harness.sendValue(40, "----", 0)
+        compare(graph.appendedValues, 1)
+        compare(findChild(shown[0], "textValue").text, "----")
+        compare(findChild(shown[0], "dataLabel").text, "")
+        compare(findChild(shown[0], "periodCaption").text, "5 min")
+        shown[0].graphPeriod = 1000
+        compare(findChild(shown[0], "periodCaption").text, "error")
+    }
+
+    // A rule on the page recolours its cell on values of its channel, whichever channel
+    // the cell shows, and a rebuilt page starts from the configured colours.
+    function test_rulesFollowThePageValues() {
+        harness.showPageWithRule(0, "0 0 6 12,6 0 6 12", [1, 2], 0, 2, Backend.GREATER_THAN, 10, "#ff0000", "#000000")
+        tryVerify(() => cells().filter(c => c).length === 2)
+        const cell = cells()[0]
+        const configured = cell.color
+        harness.sendValue(1, "20", 20)
+        compare(cell.color, configured)
+        harness.sendValue(2, "20", 20)
+        compare(cell.color, Qt.color("#ff0000"))
+        harness.sendValue(2, "5", 5)
+        compare(cell.color, configured)
+    }
+
+    // Colours written by a rule while the cell is selected stay when the selection ends.
+    function test_selectionKeepsColoursWrittenMeanwhile() {
+        harness.showPageWithRule(0, "0 0 6 12,6 0 6 12", [1, 2], 0, 1, Backend.GREATER_THAN, 10, "#ff0000", "#00ff00")
+        tryVerify(() => cells().filter(c => c).length === 2)
+        const cell = cells()[0]
+        harness.write("cellIndex", 0)
+        harness.write("state", "SELECT")
+        tryCompare(cell, "state", "SELECTED")
+        harness.sendValue(1, "20", 20)
+        compare(findChild(cell, "cellHeadingText").color, Qt.color("#ff0000"))
+        harness.write("state", "DATA")
+        tryCompare(cell, "state", "STANDARD")
+        compare(cell.color, Qt.color("#ff0000"))
+        compare(findChild(cell, "cellHeadingText").color, Qt.color("#00ff00"))
+    }
+
+    SignalSpy {
+        id: requests
+
+        target: backend
+        signalName: "requestNewGraph"
+    }
+
+    Component {
+        id: mainComponent
+
+        Main {}
+    }
+}
