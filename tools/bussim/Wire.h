@@ -45,4 +45,8 @@ struct DatagramHeader
 // A Fastnet datagram (class 'F', type 'D') around one frame.
 QByteArray fastnetDatagram(const DatagramHeader &header, const QByteArray &frame);
 
+// A display-network data datagram (class 'A', type 'D') with one field: the wall-clock
+// time in ms since 1970, as the hub sends it.
+QByteArray wallClockDatagram(const DatagramHeader &header, qint64 epochMs);
+
 } // namespace Wire

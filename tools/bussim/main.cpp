@@ -53,6 +53,7 @@ struct Options
     quint8 node = 0;
     quint8 senderId = 0;
     bool checkBytes = false;
+    bool wallClock = false;
 };
 
 class BusSimulator : public QObject
@@ -94,11 +95,14 @@ private:
         records += Wire::record32(kLocalTime, Wire::kTimeOfDay, Wire::timeOfDay(boat.localTime));
         send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandData, records), now);
 
-        // The position once a second.
-        if (m_sent % qMax<qint64>(1, qRound64(m_options.rate)) == 0)
+        // The position (and, when asked for, the network time) once a second.
+        if (m_sent % qMax<qint64>(1, qRound64(m_options.rate)) == 0) {
             send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandPosition,
                              Wire::positionBody(boat.latitudeDeg, boat.longitudeDeg)),
                  now);
+            if (m_options.wallClock)
+                sendWallClock(now);
+        }
 
         ++m_sent;
         if (m_options.count > 0 && m_sent >= m_options.count) {
@@ -109,15 +113,28 @@ private:
 
     void send(const QByteArray &frame, const QDateTime &now)
     {
+        write(Wire::fastnetDatagram(header(now), frame));
+    }
+
+    void sendWallClock(const QDateTime &now)
+    {
+        write(Wire::wallClockDatagram(header(now), now.toMSecsSinceEpoch()));
+    }
+
+    Wire::DatagramHeader header(const QDateTime &now)
+    {
         Wire::DatagramHeader header;
         header.sequence = ++m_sequence;
         header.senderId = m_options.senderId;
         header.senderInstance = m_options.node;
         header.timeOfDayMs = quint32(now.time().msecsSinceStartOfDay());
         header.checkBytes = m_options.checkBytes;
-        if (m_socket.writeDatagram(Wire::fastnetDatagram(header, frame), m_options.address,
-                                   m_options.port)
-            < 0)
+        return header;
+    }
+
+    void write(const QByteArray &datagram)
+    {
+        if (m_socket.writeDatagram(datagram, m_options.address, m_options.port) < 0)
             std::fprintf(stderr, "bussim: send failed: %s\n", qPrintable(m_socket.errorString()));
     }
 
@@ -153,7 +170,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption node("node", "Fastnet node address of the sender.", "node", "5");
     const QCommandLineOption sender("sender-id", "Device type in the datagram header.", "id", "14");
     const QCommandLineOption check("check-bytes", "Send version 2 datagrams with check bytes.");
-    parser.addOptions({ address, port, rate, count, node, sender, check });
+    // Off by default: a display run as root sets the machine's clock from it.
+    const QCommandLineOption wallClock("wall-clock",
+                                       "Also send the network time (wall-clock field) once a second.");
+    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock });
     parser.process(app);
 
     Options options;
@@ -165,6 +185,7 @@ int main(int argc, char *argv[])
     const uint nodeValue = parser.value(node).toUInt(&ok[3], 0);
     const uint senderValue = parser.value(sender).toUInt(&ok[4], 0);
     options.checkBytes = parser.isSet(check);
+    options.wallClock = parser.isSet(wallClock);
     if (options.address.isNull() || !ok[0] || options.port == 0 || !ok[1] || options.rate <= 0
         || options.rate > 1000 || !ok[2] || options.count < 0 || !ok[3] || nodeValue > 255 || !ok[4]
         || senderValue > 255) {
