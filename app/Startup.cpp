@@ -252,7 +252,7 @@ void Startup::connectMicrocontroller()
 void Startup::startWebInterface()
 {
     // Like the network objects, both live until the process ends.
-    m_webRequests = new WebRequestHandler(m_store, m_protocol, nullptr, m_statistics);
+    m_webRequests = new WebRequestHandler(m_store, m_protocol, m_graphs, m_statistics);
     m_webSocket = new WebSocket(m_webRequests, WebSocket::configuredPort());
     (void)m_webSocket->Start();
 }

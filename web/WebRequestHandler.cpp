@@ -48,6 +48,7 @@ void WebRequestHandler::LoadDelegates()
     enter(Request::cPage, &WebRequestHandler::RequestPage);
     enter(Request::cHeadingReset, &WebRequestHandler::RequestHeadingReset);
     enter(Request::cBearingMode, &WebRequestHandler::RequestBearingMode);
+    enter(Request::cGraph, &WebRequestHandler::RequestGraph);
     enter(Request::cTest, &WebRequestHandler::toggelTestPage);
     enter(Request::cSource, &WebRequestHandler::uploadSource);
     enter(Request::cResetDevice, &WebRequestHandler::resetDevice);

@@ -29,6 +29,8 @@ inline const QString cTest = QStringLiteral("testpage");
 inline const QString cSource = QStringLiteral("qtlibrary");
 inline const QString cResetDevice = QStringLiteral("resetdevice");
 inline const QString cPICBootload = QStringLiteral("bootload");
+// Read by "graph" beside its own key.
+inline const QString cChannel = QStringLiteral("channel");
 } // namespace Request
 
 // Turns the query of one HTTP request into its reply body: splits it into key/value
@@ -69,6 +71,7 @@ public:
     int RequestPage(Pairs &pairs, QString &response);
     int RequestHeadingReset(Pairs &pairs, QString &response);
     int RequestBearingMode(Pairs &pairs, QString &response);
+    int RequestGraph(Pairs &pairs, QString &response);
     int toggelTestPage(Pairs &pairs, QString &response);
     int uploadSource(Pairs &pairs, QString &response);
     int resetDevice(Pairs &pairs, QString &response);

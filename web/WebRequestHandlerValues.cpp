@@ -4,6 +4,7 @@
 
 #include "app/Statistics.h"
 #include "data/DataStore.h"
+#include "graphs/GraphDataStore.h"
 #include "network/ProtocolHandler.h"
 
 #include <QDebug>
@@ -37,6 +38,17 @@ int channelNumber(const QString &text)
 QString twoDigits(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The span a "graph" value names; anything else is the 5-minute span.
+GraphPeriod spanNamed(const QString &name)
+{
+    static const QMap<QString, GraphPeriod> spans {
+        { QStringLiteral("5min"), PERIOD_5MIN }, { QStringLiteral("15min"), PERIOD_15MIN },
+        { QStringLiteral("hour"), PERIOD_HOUR }, { QStringLiteral("halfday"), PERIOD_HALFDAY },
+        { QStringLiteral("day"), PERIOD_DAY },   { QStringLiteral("week"), PERIOD_WEEK },
+    };
+    return spans.value(name, PERIOD_5MIN);
 }
 
 QString errorObject(const QString &message)
@@ -146,5 +158,21 @@ int WebRequestHandler::RequestJSONFields(Pairs &pairs, QString &response)
         result.insert(it.key(), answer);
     }
     response += QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
+    return int(response.size());
+}
+
+int WebRequestHandler::RequestGraph(Pairs &pairs, QString &response)
+{
+    const GraphPeriod span = spanNamed(pairs.value(Request::cGraph));
+    bool ok = false;
+    int channel = pairs.value(Request::cChannel).toInt(&ok, 10);
+    if (!ok)
+        channel = 0;
+    if (!m_graphs)
+        return int(response.size());
+    const QList<QPointF> points = m_graphs->getGraph(span, channel);
+    for (const QPointF &point : points)
+        response += QStringLiteral("%1,%2;").arg(QString::number(point.x(), 'g', 6),
+                                                 QString::number(point.y(), 'g', 6));
     return int(response.size());
 }

@@ -3,6 +3,7 @@
 
 #include "app/Statistics.h"
 #include "data/DataStore.h"
+#include "graphs/GraphDataStore.h"
 #include "network/ProtocolHandler.h"
 #include "tests/support/HttpExchange.h"
 #include "tests/support/LogCapture.h"
@@ -44,6 +45,23 @@ public:
     }
     quint32 GetNumberOfPacketErrors() override { return 3; }
     quint32 GetTotalNumberOfPackets() override { return 1234; }
+};
+
+// A history that answers every span with the same points and records what was asked.
+class FixedHistory final : public GraphDataStore
+{
+public:
+    explicit FixedHistory(DataStore *store)
+        : GraphDataStore(store, nullptr)
+    {
+    }
+    QList<QPointF> getGraph(GraphPeriod period, int channel) const override
+    {
+        asked << qMakePair(int(period), channel);
+        return points;
+    }
+    QList<QPointF> points;
+    mutable QList<QPair<int, int>> asked; // span in seconds, channel
 };
 
 const QByteArray kStatusLine("HTTP/1.0 200 OK\n\n");
@@ -214,6 +232,48 @@ private slots:
             query.isNull() ? QByteArray("GET /status HTTP/1.0\r\n\r\n") : httpGetRequest(query));
         QVERIFY(!reply.timedOut);
         QCOMPARE(reply.received, kStatusLine + expected);
+    }
+
+    void graph_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<int>("channel");
+        QTest::newRow("a day of channel 12") << "graph=day&channel=12" << 86400 << 12;
+        QTest::newRow("every span name") << "graph=15min&channel=1" << 900 << 1;
+        QTest::newRow("half a day") << "graph=halfday&channel=1" << 43200 << 1;
+        QTest::newRow("a week") << "graph=week&channel=256" << 604800 << 256;
+        QTest::newRow("span names are case-sensitive") << "graph=Day&channel=12" << 300 << 12;
+        QTest::newRow("unknown span") << "graph=year&channel=12" << 300 << 12;
+        QTest::newRow("no channel") << "graph=hour" << 3600 << 0;
+        QTest::newRow("channel in decimal only") << "graph=5min&channel=0x0C" << 300 << 0;
+        QTest::newRow("channel out of range") << "graph=5min&channel=99999999999" << 300 << 0;
+    }
+    void graph()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, span);
+        QFETCH(int, channel);
+        FixedHistory history(m_store.get());
+        history.points = { { 796, -qInf() }, { 797, 12.5 }, { 798, qQNaN() }, { 799, 1234567.0 } };
+        WebRequestHandler handler(m_store.get(), m_counters.get(), &history, m_statistics.get());
+        WebSocket listener(&handler, 0);
+        QVERIFY(listener.Start());
+
+        QCOMPARE(httpBody(listener.serverPort(), query),
+                 QByteArray("796,-inf;797,12.5;798,nan;799,1.23457e+06;"));
+        QCOMPARE(history.asked, (QList<QPair<int, int>> { { span, channel } }));
+    }
+
+    void graphWithoutSamplesIsEmpty()
+    {
+        GraphDataStore history(m_store.get(), nullptr);
+        WebRequestHandler handler(m_store.get(), m_counters.get(), &history, m_statistics.get());
+        WebSocket listener(&handler, 0);
+        QVERIFY(listener.Start());
+        QCOMPARE(
+            exchangeHttp(listener.serverPort(), httpGetRequest("graph=day&channel=65")).received,
+            kStatusLine);
     }
 
     void warnings_data()

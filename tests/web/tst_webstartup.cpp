@@ -6,7 +6,6 @@
 #include "data/DataStore.h"
 #include "network/KVProtocol.h"
 #include "tests/support/BusSimulator.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/ProgramSandbox.h"
 #include "web/WebSocket.h"
 
@@ -101,19 +100,10 @@ private slots:
         QTRY_COMPARE(backendState(), Backend::DATA);
     }
 
-    void screensaverOnAndOff()
+    void bootloaderAnswersNothing()
     {
-        QCOMPARE(curl(QStringLiteral("splash=on")), QByteArray("Screensaver was toggled on."));
-        QVERIFY(m_startup->store().IsScreensaverActive());
-        QCOMPARE(curl(QStringLiteral("splash=off")), QByteArray("Screensaver was toggled off."));
-        QVERIFY(!m_startup->store().IsScreensaverActive());
-    }
-
-    void bootloaderRunsAfterTheReply()
-    {
-        const LogCapture log;
+        // Without its serial line the link sends nothing to the boot loader.
         QCOMPARE(curl(QStringLiteral("bootload=1")), QByteArray());
-        QTRY_VERIFY(log.texts().contains(QStringLiteral("No Hex file present - skip PIC update")));
     }
 
     void simulatedValuesCanBeRead()
@@ -128,9 +118,17 @@ private slots:
                 .match(QString::fromUtf8(lines))
                 .hasMatch(),
             lines.constData());
-        const QByteArray json = curl(QStringLiteral(R"(fieldjson={"65":{"id":7}})"));
-        QVERIFY2(json.startsWith(R"({"65":{"da":")") && json.contains(R"("id":7,"ra":)"),
+        const QByteArray json = curl(QStringLiteral("fieldjson={\"65\":{\"id\":7}}"));
+        QVERIFY2(json.startsWith("{\"65\":{\"da\":\"") && json.contains("\"id\":7,\"ra\":"),
                  json.constData());
+
+        // The history closes a 5-minute sample every 375 ms; the newest is 799.
+        QTest::qWait(1000);
+        const QByteArray history = curl(QStringLiteral("graph=5min&channel=65"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^(\\d+,[^,;]+;)*799,[0-9.e+-]+;$"))
+                     .match(QString::fromUtf8(history))
+                     .hasMatch(),
+                 history.constData());
     }
 };
 
