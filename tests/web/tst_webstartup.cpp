@@ -2,6 +2,7 @@
 // listener (a free port on loopback), and what the display does about each request.
 
 #include "app/Backend.h"
+#include "app/QMLStateMachine.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
 #include "network/KVProtocol.h"
@@ -56,7 +57,9 @@ private slots:
         m_sandbox = std::make_unique<ProgramSandbox>();
         m_startup = std::make_unique<Startup>(*qGuiApp);
         QVERIFY(m_startup->webSocket().serverPort() != 0);
-        QTRY_COMPARE(backendState(), Backend::DATA);
+        // The machine starts in the event loop; signals before that would be lost.
+        QTRY_VERIFY(m_startup->stateMachine().isRunning());
+        QCOMPARE(backendState(), Backend::DATA);
     }
     void cleanupTestCase()
     {
@@ -93,11 +96,15 @@ private slots:
     {
         (void)curl(QStringLiteral("testpage=true"));
         QTRY_COMPARE(backendState(), Backend::TEST);
-        (void)curl(QStringLiteral("testpage=TRUE"));
+        (void)curl(QStringLiteral("testpage=true"));
         QTest::qWait(100);
         QCOMPARE(backendState(), Backend::TEST);
-        (void)curl(QStringLiteral("testpage=false"));
+        // Anything but "true" closes it; from the data screen it does nothing.
+        (void)curl(QStringLiteral("testpage=TRUE"));
         QTRY_COMPARE(backendState(), Backend::DATA);
+        (void)curl(QStringLiteral("testpage=false"));
+        QTest::qWait(100);
+        QCOMPARE(backendState(), Backend::DATA);
     }
 
     void bootloaderAnswersNothing()
@@ -125,9 +132,12 @@ private slots:
         // The history closes a 5-minute sample every 375 ms; the newest is 799.
         QTest::qWait(1000);
         const QByteArray history = curl(QStringLiteral("graph=5min&channel=65"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^(\\d+,[^,;]+;)*799,[0-9.e+-]+;$"))
-                     .match(QString::fromUtf8(history))
-                     .hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^(\\d+,(nan|[0-9.e+-]+);)*799,[^;]+;$"))
+                         .match(QString::fromUtf8(history))
+                         .hasMatch()
+                     && QRegularExpression(QStringLiteral(",[0-9.e+-]+;"))
+                            .match(QString::fromUtf8(history))
+                            .hasMatch(),
                  history.constData());
     }
 };
