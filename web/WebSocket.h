@@ -54,6 +54,8 @@ public:
 
     // The port actually listened on (the one given, or the system's choice for 0).
     [[nodiscard]] quint16 serverPort() const;
+    // Connections accepted and not yet answered or dropped.
+    [[nodiscard]] int openConnections() const { return m_connections; }
 
 private slots:
     void HandleNewConnection();

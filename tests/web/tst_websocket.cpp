@@ -196,7 +196,7 @@ private slots:
             idle.push_back(openConnection(port()));
             QVERIFY(idle.back()->waitForConnected(2000));
         }
-        QTest::qWait(100); // the server accepts them
+        QTRY_COMPARE(m_socket->openConnections(), WebSocket::kMaxConnections);
 
         const HttpExchange refused = exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n", 2000);
         QVERIFY(!refused.timedOut);
@@ -204,6 +204,7 @@ private slots:
 
         idle.front()->write("GET /?b=2 HTTP/1.0\r\n\r\n");
         QTRY_COMPARE(idle.front()->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(m_socket->openConnections(), WebSocket::kMaxConnections - 1);
         QCOMPARE(exchangeHttp(port(), "GET /?c=3 HTTP/1.0\r\n\r\n").received,
                  kStatusLine + "[c=3]");
         QCOMPARE(m_handler->queries,
@@ -222,6 +223,7 @@ private slots:
         QVERIFY2(clock.elapsed() >= WebSocket::kIdleTimeoutMs * 95 / 100 - 50,
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(m_handler->queries.isEmpty());
+        QTRY_COMPARE(m_socket->openConnections(), 0);
     }
 
     void peers_data()
