@@ -35,6 +35,20 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &)
 {
 }
 
+// The settings the keys change are written to "config.ini" at once, which takes the
+// fuzzer most of its time; the values are kept in memory instead.
+class InMemorySettingsStore final : public DataStore
+{
+public:
+    void SetLightingLevel(unsigned char level, QString) override { lighting = level; }
+    unsigned char GetLightingLevel() override { return lighting; }
+    void SetBearingMode(bool magnetic) override { this->magnetic = magnetic; }
+    bool GetIsBearingMagnetic() override { return magnetic; }
+
+    unsigned char lighting = 0;
+    bool magnetic = true;
+};
+
 struct RequestPath
 {
     RequestPath()
@@ -45,7 +59,7 @@ struct RequestPath
         qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
         previous = QDir::currentPath();
         QDir::setCurrent(home.path());
-        store = new DataStore();
+        store = new InMemorySettingsStore();
         handler = new WebRequestHandler(store, nullptr, nullptr, nullptr);
         QDir::setCurrent(previous);
     }
