@@ -20,6 +20,8 @@
 #include "network/NetworkUtils.h"
 #include "network/ProtocolHandler.h"
 #include "network/phyreader.h"
+#include "web/WebRequestHandler.h"
+#include "web/WebSocket.h"
 
 #include <Variant.h>
 
@@ -135,7 +137,7 @@ Startup::Startup(QGuiApplication &app)
     m_menu = new MenuHandler(m_backend, m_store, &m_app);
     m_stateMachine
         = new QMLStateMachine(m_backend, m_store, m_buttonReader, m_fastnet, m_sender, m_protocol,
-                              m_statistics, nullptr, m_alarmOutput, m_menu, &m_app);
+                              m_statistics, m_webRequests, m_alarmOutput, m_menu, &m_app);
     m_pic = new PICCommunication(&m_app);
     connectMicrocontroller();
 
@@ -186,8 +188,23 @@ void Startup::startDisplayNetwork()
     QObject::connect(m_protocol, &ProtocolHandler::RecievedAck, m_fastnet,
                      &FastnetCompiler::HandleAck);
 
+    startWebInterface();
+
+    QObject::connect(m_webRequests, &WebRequestHandler::WRH_ChangeToPage, m_store,
+                     [store = m_store](int page) { store->SetActivePage(uchar(page)); });
+    QObject::connect(m_webRequests, &WebRequestHandler::WRH_ChangeToAdjacentPage, m_store,
+                     [store = m_store](bool next) {
+                         if (next)
+                             store->SetNextActivePage();
+                         else
+                             store->SetPreviousActivePage();
+                     });
+    QObject::connect(m_webRequests, &WebRequestHandler::WRH_ReloadScreensaverImage, m_store,
+                     &DataStore::reloadSplash);
     QObject::connect(m_protocol, &ProtocolHandler::PH_ReloadScreensaverImage, m_store,
                      &DataStore::reloadSplash);
+    QObject::connect(m_webRequests, &WebRequestHandler::WRH_ToggleScreensaver, m_store,
+                     &DataStore::toggleSplash);
     QObject::connect(m_protocol, &ProtocolHandler::PH_ToggleScreensaver, m_store,
                      &DataStore::toggleSplash);
     QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
@@ -227,6 +244,17 @@ void Startup::connectMicrocontroller()
     QObject::connect(m_backend, &Backend::RequestTestPageText, m_backend, [pic, backend] {
         emit backend->testPageText(pic->getLogText(), pic->offsetLine);
     });
+    // The transfer starts once the request that asked for it has been answered.
+    QObject::connect(m_webRequests, &WebRequestHandler::WRH_bootload, m_pic,
+                     &PICCommunication::handleBootload, Qt::QueuedConnection);
+}
+
+void Startup::startWebInterface()
+{
+    // Like the network objects, both live until the process ends.
+    m_webRequests = new WebRequestHandler(m_store, m_protocol, m_graphs, m_statistics);
+    m_webSocket = new WebSocket(m_webRequests, WebSocket::configuredPort());
+    (void)m_webSocket->Start();
 }
 
 void Startup::addModuleImportPath(QQmlEngine &engine)

@@ -19,6 +19,8 @@ class QMLStateMachine;
 class QQmlApplicationEngine;
 class QQmlEngine;
 class Statistics;
+class WebRequestHandler;
+class WebSocket;
 
 // Creates every long-lived object of the program once, in the fixed order, publishes
 // what the views need, loads the main window and wires the objects to each other.
@@ -60,12 +62,15 @@ public:
     [[nodiscard]] GraphDataStore &graphs() const { return *m_graphs; }
     [[nodiscard]] PICCommunication &microcontroller() const { return *m_pic; }
     [[nodiscard]] QMLStateMachine &stateMachine() const { return *m_stateMachine; }
+    [[nodiscard]] WebSocket &webSocket() const { return *m_webSocket; }
 
 private:
     void applyFont();
     // The display network's objects live until the process ends, like the store.
     void startDisplayNetwork();
     void connectMicrocontroller();
+    // The HTTP control interface, started at once.
+    void startWebInterface();
 
     QGuiApplication &m_app;
     Backend *m_backend = nullptr;
@@ -82,4 +87,6 @@ private:
     MenuHandler *m_menu = nullptr;
     QMLStateMachine *m_stateMachine = nullptr;
     PICCommunication *m_pic = nullptr;
+    WebRequestHandler *m_webRequests = nullptr;
+    WebSocket *m_webSocket = nullptr;
 };

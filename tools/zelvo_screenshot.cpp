@@ -172,6 +172,7 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
     keepOffTheDevices(home.path());
+    qputenv("ZELVO_HTTP_PORT", "0"); // not the port of a display running beside it
     QDir::setCurrent(home.path());
     QFile serial(home.filePath(QStringLiteral("serial")));
     if (!serial.open(QIODevice::WriteOnly) || serial.write("PNZ4471K209") != 11)

@@ -1,0 +1,106 @@
+// The first read of an HTTP connection through the query cutter, the header check, the
+// query parser and the handlers of every key, with a real data store in a temporary
+// home. The request counts as coming from a web page, so the keys that reset, restart,
+// install or delete only answer their refusal, whatever the input asks for.
+
+#include "data/DataStore.h"
+#include "data/Seams.h"
+#include "web/WebRequestHandler.h"
+#include "web/WebSocket.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class InertLifecycle final : public AppLifecycle
+{
+public:
+    void quit() override { }
+    void exit(int) override { }
+};
+class InertSync final : public DiskSync
+{
+public:
+    void syncAll() override { }
+};
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+// The settings the keys change are written to "config.ini" at once, which takes the
+// fuzzer most of its time; the values are kept in memory instead.
+class InMemorySettingsStore final : public DataStore
+{
+public:
+    void SetLightingLevel(unsigned char level, QString) override { lighting = level; }
+    unsigned char GetLightingLevel() override { return lighting; }
+    void SetBearingMode(bool magnetic) override { this->magnetic = magnetic; }
+    bool GetIsBearingMagnetic() override { return magnetic; }
+
+    unsigned char lighting = 0;
+    bool magnetic = true;
+};
+
+struct RequestPath
+{
+    RequestPath()
+    {
+        qInstallMessageHandler(quiet);
+        AppLifecycle::install(&lifecycle);
+        DiskSync::install(&sync);
+        qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
+        previous = QDir::currentPath();
+        QDir::setCurrent(home.path());
+        store = new InMemorySettingsStore();
+        handler = new WebRequestHandler(store, nullptr, nullptr, nullptr);
+        QDir::setCurrent(previous);
+    }
+
+    int argc = 1;
+    char name[8] = "fuzzer";
+    char *argv[2] = { name, nullptr };
+    QCoreApplication app { argc, argv };
+    QTemporaryDir home;
+    QString previous;
+    InertLifecycle lifecycle;
+    InertSync sync;
+    DataStore *store = nullptr;
+    WebRequestHandler *handler = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static RequestPath path;
+    const QByteArray request(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString query = WebSocket::GetHTTPQuery(QString::fromUtf8(request));
+    // The query lies within the request line.
+    if (query.contains(QLatin1Char('\n')) || query.contains(QLatin1Char('\r'))
+        || query.contains(QLatin1Char(' ')))
+        std::abort();
+    (void)WebSocket::IsFromWebPage(request);
+
+    const WebRequestHandler::Pairs pairs = WebRequestHandler::ParseQuery(query);
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        if (it.key().isEmpty() || it.key() != it.key().toLower()
+            || it.value().contains(QLatin1Char('&')))
+            std::abort();
+    }
+
+    QDir::setCurrent(path.home.path());
+    QString response;
+    const int length = path.handler->HandleRequest(query, response, true);
+    QDir::setCurrent(path.previous);
+    if (length != response.size())
+        std::abort();
+    return 0;
+}

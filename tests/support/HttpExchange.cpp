@@ -1,0 +1,46 @@
+#include "tests/support/HttpExchange.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+HttpExchange exchangeHttp(quint16 port, const QByteArray &request, int timeoutMs)
+{
+    HttpExchange result;
+    QTcpSocket socket;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        loop.quit();
+    });
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] { socket.write(request); });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop,
+                     [&] { result.received += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop,
+                     [&](QAbstractSocket::SocketError error) {
+                         if (error != QAbstractSocket::RemoteHostClosedError)
+                             loop.quit();
+                     });
+    timeout.start(timeoutMs);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    loop.exec();
+    result.received += socket.readAll();
+    return result;
+}
+
+QByteArray httpGetRequest(const QString &query, const QByteArray &headers)
+{
+    return "GET /?" + query.toUtf8() + " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: test\r\n"
+        + headers + "\r\n";
+}
+
+QByteArray httpBody(quint16 port, const QString &query, const QByteArray &headers)
+{
+    static const QByteArray status("HTTP/1.0 200 OK\n\n");
+    const QByteArray reply = exchangeHttp(port, httpGetRequest(query, headers)).received;
+    return reply.startsWith(status) ? reply.sliced(status.size()) : reply;
+}

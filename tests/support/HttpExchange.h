@@ -1,0 +1,28 @@
+#pragma once
+
+// A plain HTTP client for tests of the control interface: one request over real TCP to
+// 127.0.0.1, everything the server sends until it closes. The event loop runs while it
+// waits, so the server may live in the test's own thread.
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes received until the server closed the connection; timedOut tells whether
+// it was still open after timeoutMs.
+struct HttpExchange
+{
+    QByteArray received;
+    bool timedOut = false;
+};
+
+[[nodiscard]] HttpExchange exchangeHttp(quint16 port, const QByteArray &request,
+                                        int timeoutMs = 5000);
+
+// "GET /?<query> HTTP/1.0" with a Host header and the extra header lines given (each
+// ending in CR LF), as curl sends it.
+[[nodiscard]] QByteArray httpGetRequest(const QString &query, const QByteArray &headers = {});
+
+// The reply to httpGetRequest(query): the body after the fixed status line, or the whole
+// reply when it does not start with it.
+[[nodiscard]] QByteArray httpBody(quint16 port, const QString &query,
+                                  const QByteArray &headers = {});

@@ -1,0 +1,260 @@
+// The HTTP listener over real TCP on 127.0.0.1: the query it cuts out of a request, the
+// fixed reply, and the limits that keep a misbehaving peer from holding it.
+
+#include "tests/support/HttpExchange.h"
+#include "tests/support/LogCapture.h"
+#include "web/WebRequestHandler.h"
+#include "web/WebSocket.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Answers every query with the query itself between brackets, and records it.
+class EchoHandler final : public WebRequestHandler
+{
+public:
+    EchoHandler()
+        : WebRequestHandler(nullptr, nullptr, nullptr, nullptr)
+    {
+    }
+    int HandleRequest(QString query, QString &response, bool fromWebPage) override
+    {
+        queries << query;
+        webPage << fromWebPage;
+        response += QLatin1Char('[') + query + QLatin1Char(']');
+        return int(response.size());
+    }
+    QStringList queries;
+    QList<bool> webPage;
+};
+
+const QByteArray kStatusLine("HTTP/1.0 200 OK\n\n");
+
+// A connection that stays open until the server closes it or the test ends.
+std::unique_ptr<QTcpSocket> openConnection(quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    return socket;
+}
+
+} // namespace
+
+class TestWebSocket : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EchoHandler> m_handler;
+    std::unique_ptr<WebSocket> m_socket;
+
+    [[nodiscard]] quint16 port() const { return m_socket->serverPort(); }
+
+private slots:
+    void init()
+    {
+        m_handler = std::make_unique<EchoHandler>();
+        m_socket = std::make_unique<WebSocket>(m_handler.get(), 0);
+        QVERIFY(m_socket->Start());
+    }
+    void cleanup()
+    {
+        m_socket.reset();
+        m_handler.reset();
+    }
+
+    void query_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("request line with headers")
+            << QByteArray("GET /?page=next HTTP/1.0\r\nHost: x\r\n\r\n") << "page=next";
+        QTest::newRow("no question mark") << QByteArray("GET /status HTTP/1.0\r\n\r\n") << "";
+        QTest::newRow("a query in a header line is not the request's")
+            << QByteArray("GET /status HTTP/1.0\r\nReferer: http://a/?page=next x\r\n\r\n") << "";
+        QTest::newRow("later question marks belong to the query")
+            << QByteArray("GET /?a=b?c HTTP/1.0\r\n\r\n") << "a=b?c";
+        QTest::newRow("no version: the line end ends the query")
+            << QByteArray("GET /?a=b\r\nHost: x\r\n\r\n") << "a=b";
+        QTest::newRow("a bare LF ends the line") << QByteArray("GET /?a=b\nHost: x y\n\n") << "a=b";
+        QTest::newRow("up to the end of the data") << QByteArray("GET /?a=b") << "a=b";
+        QTest::newRow("empty query") << QByteArray("GET /? HTTP/1.0\r\n\r\n") << "";
+        QTest::newRow("any method, any text") << QByteArray("xyz?k=v") << "k=v";
+    }
+    void query()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, query);
+        QCOMPARE(WebSocket::GetHTTPQuery(QString::fromUtf8(request)), query);
+
+        const HttpExchange reply = exchangeHttp(port(), request);
+        QVERIFY(!reply.timedOut);
+        QCOMPARE(reply.received, kStatusLine + '[' + query.toUtf8() + ']');
+    }
+
+    void webPageHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("fromWebPage");
+        QTest::newRow("curl") << QByteArray("GET /?a=1 HTTP/1.0\r\nHost: x\r\n\r\n") << false;
+        QTest::newRow("Origin") << QByteArray("GET /?a=1 HTTP/1.1\r\nORIGIN: http://a\r\n\r\n")
+                                << true;
+        QTest::newRow("cross-site")
+            << QByteArray("GET /?a=1 HTTP/1.1\r\nsec-fetch-site:  cross-site \r\n\r\n") << true;
+        QTest::newRow("same-origin")
+            << QByteArray("GET /?a=1 HTTP/1.1\r\nSec-Fetch-Site: same-origin\r\n\r\n") << false;
+        QTest::newRow("none") << QByteArray("GET /?a=1 HTTP/1.1\r\nSec-Fetch-Site: none\r\n\r\n")
+                              << false;
+        QTest::newRow("after the header, in the body")
+            << QByteArray("POST /?a=1 HTTP/1.1\r\nHost: x\r\n\r\nOrigin: y\r\n") << false;
+        QTest::newRow("the request line is no header")
+            << QByteArray("GET /?Origin:x HTTP/1.0\r\n\r\n") << false;
+    }
+    void webPageHeaders()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, fromWebPage);
+        QCOMPARE(WebSocket::IsFromWebPage(request), fromWebPage);
+        (void)exchangeHttp(port(), request);
+        QCOMPARE(m_handler->webPage, QList<bool> { fromWebPage });
+    }
+
+    void statusReasons()
+    {
+        QCOMPARE(WebSocket::GetHTTPStatus(200), QStringLiteral("OK"));
+        QCOMPARE(WebSocket::GetHTTPStatus(205), QStringLiteral("OK"));
+        QCOMPARE(WebSocket::GetHTTPStatus(401), QStringLiteral("Unauthorized"));
+        QCOMPARE(WebSocket::GetHTTPStatus(404), QStringLiteral("Not Found"));
+        QCOMPARE(WebSocket::GetHTTPStatus(418), QStringLiteral("I'm a teapot"));
+        QCOMPARE(WebSocket::GetHTTPStatus(500), QStringLiteral("Bad Request"));
+    }
+
+    void withoutHandlerTheBodyIsEmpty()
+    {
+        WebSocket bare(nullptr, 0);
+        QVERIFY(bare.Start());
+        QCOMPARE(exchangeHttp(bare.serverPort(), "GET /?version=1 HTTP/1.0\r\n\r\n").received,
+                 kStatusLine);
+    }
+
+    void secondStartWarnsAndKeepsListening()
+    {
+        const LogCapture log;
+        QVERIFY(!m_socket->Start());
+        QCOMPARE(
+            log.texts(QtWarningMsg),
+            QStringList { QStringLiteral("\"WebSocket: Could not start TCP server on port 0\"") });
+        QCOMPARE(exchangeHttp(port(), "GET /?a HTTP/1.0\r\n\r\n").received, kStatusLine + "[a]");
+    }
+
+    void busyPortWarns()
+    {
+        const LogCapture log;
+        WebSocket second(m_handler.get(), port());
+        QVERIFY(!second.Start());
+        QCOMPARE(log.texts(QtWarningMsg).size(), 1);
+    }
+
+    // One read, one reply: what arrives later is not waited for.
+    void answeredFromTheFirstRead()
+    {
+        auto connection = openConnection(port());
+        QVERIFY(connection->waitForConnected(2000));
+        connection->write("GET /?page=1");
+        QByteArray received;
+        connect(connection.get(), &QTcpSocket::readyRead, this,
+                [&] { received += connection->readAll(); });
+        QTRY_COMPARE(received, kStatusLine + "[page=1]");
+        connection->write("2 HTTP/1.0\r\n\r\n");
+        QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(m_handler->queries, QStringList { QStringLiteral("page=1") });
+    }
+
+    void readIsCapped()
+    {
+        const QByteArray longQuery(64 * 1024, 'a');
+        const HttpExchange reply = exchangeHttp(port(), "GET /?" + longQuery + " HTTP/1.0\r\n\r\n");
+        QVERIFY(!reply.timedOut);
+        QCOMPARE(m_handler->queries.size(), 1);
+        QVERIFY(m_handler->queries.first().size() <= WebSocket::kMaxRequestBytes);
+        QVERIFY(reply.received.startsWith(kStatusLine + "[aaaa"));
+    }
+
+    // Sixteen idle peers take every place; the seventeenth is closed unanswered, and a
+    // place that comes free is served again.
+    void connectionLimit()
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < WebSocket::kMaxConnections; ++i) {
+            idle.push_back(openConnection(port()));
+            QVERIFY(idle.back()->waitForConnected(2000));
+        }
+        QTRY_COMPARE(m_socket->openConnections(), WebSocket::kMaxConnections);
+
+        const HttpExchange refused = exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n", 2000);
+        QVERIFY(!refused.timedOut);
+        QCOMPARE(refused.received, QByteArray());
+
+        idle.front()->write("GET /?b=2 HTTP/1.0\r\n\r\n");
+        QTRY_COMPARE(idle.front()->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(m_socket->openConnections(), WebSocket::kMaxConnections - 1);
+        QCOMPARE(exchangeHttp(port(), "GET /?c=3 HTTP/1.0\r\n\r\n").received,
+                 kStatusLine + "[c=3]");
+        QCOMPARE(m_handler->queries,
+                 (QStringList { QStringLiteral("b=2"), QStringLiteral("c=3") }));
+    }
+
+    void idlePeerIsDropped()
+    {
+        auto connection = openConnection(port());
+        QVERIFY(connection->waitForConnected(2000));
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(connection->state(), QAbstractSocket::UnconnectedState,
+                                  WebSocket::kIdleTimeoutMs + 3000);
+        // A coarse timer of the event loop may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= WebSocket::kIdleTimeoutMs * 95 / 100 - 50,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(m_handler->queries.isEmpty());
+        QTRY_COMPARE(m_socket->openConnections(), 0);
+    }
+
+    void peers_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("other loopback") << "127.3.2.1" << true;
+        QTest::newRow("display subnet") << "172.16.39.7" << true;
+        QTest::newRow("next subnet") << "172.17.0.1" << false;
+        QTest::newRow("home network") << "192.168.1.20" << false;
+        QTest::newRow("internet") << "8.8.8.8" << false;
+    }
+    void peers()
+    {
+        QFETCH(QString, peer);
+        QFETCH(bool, allowed);
+        QCOMPARE(WebSocket::IsAllowedPeer(DisplayNetworkSettings(), QHostAddress(peer)), allowed);
+    }
+
+    void portFromTheEnvironment()
+    {
+        qunsetenv("ZELVO_HTTP_PORT");
+        QCOMPARE(WebSocket::configuredPort(), 8080);
+        qputenv("ZELVO_HTTP_PORT", "18080");
+        QCOMPARE(WebSocket::configuredPort(), 18080);
+        qputenv("ZELVO_HTTP_PORT", "70000");
+        QCOMPARE(WebSocket::configuredPort(), 8080);
+        qunsetenv("ZELVO_HTTP_PORT");
+    }
+};
+
+QTEST_MAIN(TestWebSocket)
+#include "tst_websocket.moc"
