@@ -481,7 +481,10 @@ void QMLStateMachine::connectServices(MulticastSender *sender)
     connect(menuHandler, &MenuHandler::RemoteDisplaySerialRequest, sender,
             &MulticastSender::SendSerialRequest);
     // After main's connection to the views: they hear of the screensaver first.
-    connect(dataStore, &DataStore::splashToggled, sender, &MulticastSender::SendSplashMessage);
+    connect(dataStore, &DataStore::splashToggled, sender, [store = dataStore, sender](bool show) {
+        if (!store->IsSplashToggleFromNetwork())
+            sender->SendSplashMessage(show);
+    });
     connect(protocolHandler, &ProtocolHandler::RemoteDisplay, menuHandler,
             &MenuHandler::RemoteDisplay);
     connect(protocolHandler, &ProtocolHandler::RemoteDisplaySerial, menuHandler,

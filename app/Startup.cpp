@@ -206,7 +206,7 @@ void Startup::startDisplayNetwork()
     QObject::connect(m_webRequests, &WebRequestHandler::WRH_ToggleScreensaver, m_store,
                      &DataStore::toggleSplash);
     QObject::connect(m_protocol, &ProtocolHandler::PH_ToggleScreensaver, m_store,
-                     &DataStore::toggleSplash);
+                     &DataStore::toggleSplashFromNetwork);
     QObject::connect(m_store, &DataStore::splashToggled, m_backend, &Backend::toggleSplash);
 
     MulticastReader *reader = nullptr;

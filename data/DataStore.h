@@ -222,12 +222,17 @@ public:
 
     QJsonDocument LoadJson(QString path, bool &ok);
     void LoadConfig(QString path, QString fallbackPath);
+    // True while a toggle of the screensaver that came from the network is announced.
+    [[nodiscard]] bool IsSplashToggleFromNetwork() const { return m_splashToggleFromNetwork; }
     bool LoadINI();
     bool LoadHardwareVersion();
 
 public slots:
     virtual void reloadSplash();
     virtual void toggleSplash(bool active);
+    // A toggle another display sent: shown here, but not sent on again, or two toggles
+    // in flight would bounce between the displays (or off this one's own loopback) forever.
+    void toggleSplashFromNetwork(bool active);
     virtual void setPICBootVersion(QString version);
     virtual void setPICMainVersion(QString version);
     void OnFileChanged(QString path);
@@ -313,4 +318,5 @@ private:
     bool m_nightModeActive = false;
     bool m_screensaverActive = false;
     bool m_powerSaveMode = false;
+    bool m_splashToggleFromNetwork = false;
 };

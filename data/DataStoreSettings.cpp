@@ -327,6 +327,13 @@ void DataStore::toggleSplash(bool active)
         emit powerSaveToggled(active);
 }
 
+void DataStore::toggleSplashFromNetwork(bool active)
+{
+    m_splashToggleFromNetwork = true;
+    toggleSplash(active);
+    m_splashToggleFromNetwork = false;
+}
+
 void DataStore::reloadSplash()
 {
     m_powerSaveMode = ConfigHandler::GetPowerSaveEnabled(m_config);

@@ -4,6 +4,7 @@
 
 #include "app/QMLStateMachine.h"
 #include "data/DataStore.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/StateMachineRig.h"
 
 #include <QSignalSpy>
@@ -297,6 +298,26 @@ private slots:
         QCOMPARE(splash.size(), 1);
         QCOMPARE(splash.first().first().toBool(), false);
         QCOMPARE(rig.activePage(), 0);
+    }
+
+    // A screensaver toggle made here goes to the other displays; one that came from the
+    // network is only shown, or two toggles in flight would bounce for ever.
+    void onlyOwnScreensaverTogglesAreSent()
+    {
+        StateMachineRig &rig = startRig();
+        LogCapture log;
+        const QString sent = QStringLiteral(
+            "MulticastSender: Unable to send service message (no socket).");
+        QSignalSpy shown(rig.store.get(), &DataStore::splashToggled);
+
+        rig.store->toggleSplashFromNetwork(true);
+        rig.store->toggleSplashFromNetwork(false);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(log.count(sent), 0);
+
+        rig.store->toggleSplash(true);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(log.count(sent), 1);
     }
 
     // Choosing a cell counts the cells of the page on screen; there is never a chosen
