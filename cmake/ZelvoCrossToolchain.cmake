@@ -44,5 +44,9 @@ if(NOT QT_HOST_PATH_CMAKE_DIR)
         "CMake files of the host Qt")
 endif()
 
-# ctest and add_custom_command run target programs through qemu-user.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELVO_CROSS_QEMU} -L ${ZELVO_SYSROOT})
+# ctest and add_custom_command run target programs through qemu-user, which takes every
+# absolute path the program opens below the sysroot first. Qt still misses its plugins
+# and QML modules at their built-in paths there, so they are named.
+set(qt_dir "${ZELVO_SYSROOT}/usr/lib/${ZELVO_CROSS_TRIPLE}/qt6")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELVO_CROSS_QEMU} -L ${ZELVO_SYSROOT}
+    -E QT_PLUGIN_PATH=${qt_dir}/plugins -E QML_IMPORT_PATH=${qt_dir}/qml)
