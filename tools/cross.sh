@@ -11,8 +11,9 @@
 # - Configures with cmake/toolchain-<variant>.cmake and builds. The tests are built too
 #   and run under qemu-user through ctest (see README, "Building for a board").
 #
-# Usage: tools/cross.sh [arm64] [arm32] [--no-build] [-- extra cmake arguments]
-# (default: both variants; --no-build stops after the sysroots).
+# Usage: tools/cross.sh [arm64] [arm32] [--no-build | --unit] [-- extra cmake arguments]
+# (default: both variants, everything; --no-build stops after the sysroots; --unit builds
+# the program and the unit tests only, what CI runs).
 # Folder: $ZELVO_CROSS_DIR (default ./build-cross) holds sysroot-<variant>/,
 # apt-<variant>/ (package lists and downloads) and the build folder <variant>/.
 # Run again at any time: it fetches, unpacks and builds only what changed.
@@ -23,10 +24,12 @@ cross=${ZELVO_CROSS_DIR:-$here/build-cross}
 
 variants=()
 build=1
+unit_only=0
 while [ $# -gt 0 ]; do
     case $1 in
         arm64 | arm32) variants+=("$1") ;;
         --no-build) build=0 ;;
+        --unit) unit_only=1 ;;
         --) shift; break ;;
         *) echo "cross: unknown argument '$1' (arm64, arm32, then -- and cmake arguments)" >&2; exit 2 ;;
     esac
@@ -155,7 +158,14 @@ build_variant() {
         -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$variant.cmake" \
         -DZELVO_SYSROOT="$cross/sysroot-$variant" -DZELVO_VARIANT="$variant" \
         "${launcher[@]}" "$@"
-    cmake --build "$build"
+    if [ "$unit_only" = 1 ]; then
+        local targets
+        targets=$(cd "$build" && ctest -N -L unit | sed -n 's/^ *Test *#[0-9]*: //p')
+        # shellcheck disable=SC2086 # one target a word
+        cmake --build "$build" --target appZelvo $targets
+    else
+        cmake --build "$build"
+    fi
     file "$build/appZelvo"
 }
 
