@@ -123,7 +123,7 @@ EOF
 
     # The downloaded set names the sysroot: unpack again only when it changed.
     local wanted
-    wanted=$(cd "$apt/cache/archives" && ls -1 -- *.deb | sort)
+    wanted=$(cd "$apt/cache/archives" && printf '%s\n' *.deb | sort)
     if [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" = "$wanted" ]; then
         return
     fi
