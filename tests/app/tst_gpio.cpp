@@ -45,6 +45,9 @@ private slots:
             gpio::chip chip(path.toStdString());
             QFAIL("opened a chip that is not there");
         } catch (const std::system_error &e) {
+            // qemu-user answers ioctls it does not know itself, without the kernel.
+            if (e.code().value() == ENOSYS && error == ENOTTY)
+                QSKIP("GPIO ioctls do not reach the kernel under qemu-user");
             QCOMPARE(e.code().value(), error);
             QCOMPARE(QString::fromLocal8Bit(e.what()), what);
         }
