@@ -189,16 +189,21 @@ TestCase {
         harness.write("keylock", false)
     }
 
+    // A closed menu leaves the strip on screen without a new slide-in; it slides out
+    // later, and the next key brings it in from the edge again.
     function test_stripStaysInMenusAndSlidesOutAfterUse() {
         const popup = child("buttonPopup")
         setState("MENU")
         verify(popup.visible)
         setState("DATA")
-        verify(!popup.visible)
-        backend.buttonPress(2)
         verify(popup.visible)
+        compare(popup.x, 0)
         tryVerify(() => !popup.visible, 6000)
         compare(popup.x, 0)
+        backend.buttonPress(2)
+        verify(popup.visible)
+        verify(popup.x > 0)
+        tryCompare(popup, "x", 0)
     }
 
     function test_testPageColoursAndEscapesTheLink() {

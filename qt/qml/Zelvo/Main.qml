@@ -27,6 +27,11 @@ ApplicationWindow {
     contentOrientation: backend.orientation
 
     readonly property bool _portrait: (backend.orientation & 5) !== 0
+    // The menu's state, kept by the menu frame.
+    property alias menuTitle: menuLayout.menuTitle
+    readonly property alias menuMaxElements: menuLayout.menuMaxElements
+    property alias menuEditModel: menuLayout.menuEditModel
+    property alias listModelComponent: menuLayout.listModelComponent
     // Set by the first normal page; the grid stays hidden until then.
     property bool _pageShown: false
     readonly property var _emptyRow: ({
@@ -265,14 +270,24 @@ ApplicationWindow {
             menuFont: menu_font.font
         }
 
-        // The menu's title and views, shown in the menu states.
-        MenuHost {
-            id: menuHost
+        Rectangle {
+            objectName: "menuBackground"
+            x: menuLayout.x
+            y: menuLayout.y
+            width: menuLayout.width
+            height: menuLayout.height
+            color: Style.backgroundColour
+            visible: menuLayout.visible
+        }
 
-            objectName: "menuHost"
-            width: windowMain._portrait ? parent.width : parent.width - Style.buttonWidth
-            height: windowMain._portrait ? parent.height - Style.buttonWidth : parent.height
-            portrait: windowMain._portrait
+        // The menu's title and views, shown in the menu states.
+        MenuLayout {
+            id: menuLayout
+
+            objectName: "menuLayout"
+            sceneState: sceneItem.state
+            menuFont: menu_font.font
+            buttonStrip: buttonDialog
         }
 
         WarningBanner {
@@ -356,8 +371,9 @@ ApplicationWindow {
         objectName: "buttonDialog"
         sceneState: sceneItem.state
         sceneRotation: sceneItem.rotation
-        // Until the menu frame exists, a menu state stands for its visibility.
-        menuVisible: sceneItem.state.startsWith("MENU")
+        menuVisible: menuLayout.visible
+        colourPickerOpen: menuLayout.colourPage.visible
+        numericSelected: menuLayout.editPage.numericSelected
         menuFont: menu_font.font
     }
 
