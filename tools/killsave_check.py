@@ -26,6 +26,7 @@ FALLBACK_LINES = (
     "Failed to load fallback config",
     "Loaded default channel headings.",
     "Could not find settings from previous boot.",
+    "Kept the rejected",
 )
 # Start-up lines that say each file was read.
 LOADED_LINES = ("Loaded previous settings from INI.", "Loaded saved channel headings.")
