@@ -116,7 +116,7 @@ Startup::Startup(QGuiApplication &app)
 
     connectStoreToBackend(m_store, m_backend);
     m_store->SetSerialNumber(serial);
-    qInfo() << "SOM version" << m_store->GetSOMVersion();
+    qInfo().noquote().nospace() << "SOM version " << m_store->GetSOMVersion();
 
     m_statistics = new Statistics(&m_app);
     connectClockHandler(m_store);

@@ -6,6 +6,8 @@
 #include "data/ConfigCellEdit.h"
 #include "data/JsonRead.h"
 
+#include <cmath>
+
 using ConfigCellEdit::editCell;
 
 namespace {
@@ -83,6 +85,18 @@ bool sameChannels(const QVariantList &a, const QVariantList &b)
     return true;
 }
 
+// A bar without a limit has none in the file either (NaN never equals itself).
+bool sameLimit(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+void insertLimit(QJsonObject &field, const QString &key, double value)
+{
+    if (!std::isnan(value))
+        field.insert(key, value);
+}
+
 QJsonObject dayField(const Backend::Cell &day)
 {
     QJsonObject field {
@@ -99,8 +113,8 @@ QJsonObject dayField(const Backend::Cell &day)
         field.insert(QStringLiteral("graphtype"),
                      ConfigHandler::graphPeriodToString.value(day.graphperiod));
     if (day.type == Backend::BAR) {
-        field.insert(QStringLiteral("max"), day.max);
-        field.insert(QStringLiteral("min"), day.min);
+        insertLimit(field, QStringLiteral("max"), day.max);
+        insertLimit(field, QStringLiteral("min"), day.min);
     }
     return field;
 }
@@ -134,9 +148,10 @@ QJsonObject nightDifferences(const Backend::Cell &day, const Backend::Cell &nigh
     if (night.type == Backend::GRAPH && night.graphperiod != day.graphperiod)
         differences.insert(QStringLiteral("graphtype"),
                            ConfigHandler::graphPeriodToString.value(night.graphperiod));
-    if (night.type == Backend::BAR && (night.max != day.max || night.min != day.min)) {
-        differences.insert(QStringLiteral("max"), night.max);
-        differences.insert(QStringLiteral("min"), night.min);
+    if (night.type == Backend::BAR
+        && (!sameLimit(night.max, day.max) || !sameLimit(night.min, day.min))) {
+        insertLimit(differences, QStringLiteral("max"), night.max);
+        insertLimit(differences, QStringLiteral("min"), night.min);
     }
     if (!sameRules(day.rules, night.rules))
         differences.insert(kRules, ruleArray(night.rules));

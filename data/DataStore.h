@@ -26,7 +26,7 @@ struct ChannelConfig
     unsigned char node = 0;
     qint64 timestamp = 0; // ms since the Unix epoch when the value was stored
     double data = 0;
-    QString title;        // raw: "%" stands for the degree sign, "@" for a percent sign
+    QString title; // raw: "%" stands for the degree sign, "@" for a percent sign
     QString text = QStringLiteral(" OFF");
 };
 
@@ -270,6 +270,12 @@ private:
     void announcePage(int page, QList<Backend::Cell> day, QList<Backend::Cell> night);
     // A change of "config.ini", written through at once.
     void writeSetting(const QString &key, const QVariant &value);
+    // Writes "config.ini" and syncs it, its folder and the disk: a setting counts as
+    // made only once this returns.
+    void commitSettings();
+    // Keeps a start-up document that cannot be used as "<name>.rejected" before the
+    // built-in one takes its place.
+    static void keepRejected(const QString &path);
     [[nodiscard]] bool readSetting(const QString &key, bool fallback) const;
     // Adopts a "config.json" changed at run time; false (and the document kept) when
     // it cannot be read or is not valid.

@@ -4,6 +4,7 @@
 #include "data/DataStore.h"
 
 #include "data/ConfigHandler.h"
+#include "data/SafeSave.h"
 #include "data/Seams.h"
 
 #include <QDebug>
@@ -32,8 +33,16 @@ QString splashImagePath()
 void DataStore::writeSetting(const QString &key, const QVariant &value)
 {
     m_settings->setValue(key, value);
-    // A setting once made survives a power cut right after it.
+    commitSettings();
+}
+
+void DataStore::commitSettings()
+{
+    // QSettings renames its file into place but syncs neither the folder nor the disk.
     m_settings->sync();
+    if (m_settings->status() != QSettings::NoError
+        || !SafeSave::syncInPlace(m_settings->fileName()))
+        qWarning() << "DataStore: Failed to save settings" << m_settings->fileName();
 }
 
 bool DataStore::readSetting(const QString &key, bool fallback) const

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QLockFile>
 #include <QSettings>
 #include <QTimer>
 
@@ -30,6 +31,14 @@ DataStore::DataStore()
     m_configRestore->setSingleShot(true);
     m_configRestore->setInterval(kConfigRestoreDelayMs);
     connect(m_configRestore.get(), &QTimer::timeout, this, &DataStore::restoreBrokenConfig);
+
+    // The display is the only writer of its home: what a killed run left behind is
+    // removed before anything is read, so that nothing waits on a dead lock.
+    if (QLockFile(DataFiles::cSettings + QStringLiteral(".lock")).removeStaleLockFile())
+        qWarning("DataStore: Removed the settings lock left by an earlier run.");
+    if (const int leftovers = SafeSave::removeLeftovers(
+            { DataFiles::cConfig, DataFiles::cChannels, DataFiles::cSettings }))
+        qWarning() << "DataStore: Removed" << leftovers << "temporary files of unfinished saves.";
     m_settings = std::make_unique<QSettings>(DataFiles::cSettings, QSettings::IniFormat);
 
     LoadHardwareVersion();
@@ -42,7 +51,7 @@ DataStore::DataStore()
 
     if (LoadChannels(DataFiles::cChannels)) {
         qInfo("Loaded saved channel headings.");
-    } else if (LoadChannels(DataFiles::cDefaultChannels)) {
+    } else if (keepRejected(DataFiles::cChannels), LoadChannels(DataFiles::cDefaultChannels)) {
         qInfo("Loaded default channel headings.");
         SaveChannels(DataFiles::cChannels);
     }
@@ -68,6 +77,7 @@ void DataStore::LoadConfig(QString path, QString fallbackPath)
     if (!ConfigHandler::IsValidConfig(checked))
         qWarning("DataStore: Invalid config");
     qWarning() << "DataStore: Failed to load config" << path << "reverting to" << fallbackPath;
+    keepRejected(path);
 
     document = LoadJson(fallbackPath, ok);
     checked = document.object();
@@ -76,6 +86,19 @@ void DataStore::LoadConfig(QString path, QString fallbackPath)
 
     UpdateConfig(document);
     SaveConfig();
+}
+
+void DataStore::keepRejected(const QString &path)
+{
+    QFile rejected(path);
+    if (!rejected.exists() || !rejected.open(QIODevice::ReadOnly))
+        return;
+    const QString copy = path + QStringLiteral(".rejected");
+    if (SafeSave::write(copy, rejected.readAll()) == SafeSave::Result::Ok)
+        qWarning().noquote() << "DataStore: Kept the rejected" << path << "as"
+                             << QFileInfo(copy).absoluteFilePath();
+    else
+        qWarning().noquote() << "DataStore: Could not keep the rejected" << path;
 }
 
 void DataStore::UpdateConfig(QJsonDocument document)
@@ -133,8 +156,9 @@ void DataStore::OnFileChanged(QString path)
     if (file.exists() && file.size() > 0) {
         qInfo() << path << "changed, reloading";
         broken = !adoptChangedConfig(path);
-    } else if (file.exists()) {
-        // Emptied in place: not reloaded, and not left empty for the next start either.
+    } else {
+        // Emptied in place or deleted: not reloaded, and not left so for the next start
+        // either, which would otherwise begin from the built-in pages.
         broken = true;
     }
 
@@ -185,7 +209,7 @@ void DataStore::DoFactoryReset()
     m_settings->setValue(Settings::cCurrentPage, 0);
     m_settings->setValue(Settings::cKeyLock, false);
     m_settings->setValue(Settings::cLightingLevel, 0);
-    m_settings->sync();
+    commitSettings();
 
     qInfo("Display reset to finish factory reset.");
     AppLifecycle::current().quit();

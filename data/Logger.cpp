@@ -36,6 +36,16 @@ LogWriterState &state()
 // work (a Qt warning from QFile, say) is dropped instead of deadlocking on the mutex.
 thread_local bool t_inHandler = false;
 
+// Marks this thread as inside the log writer while the mutex is held.
+class HandlerGuard
+{
+public:
+    HandlerGuard() { t_inHandler = true; }
+    ~HandlerGuard() { t_inHandler = false; }
+    HandlerGuard(const HandlerGuard &) = delete;
+    HandlerGuard &operator=(const HandlerGuard &) = delete;
+};
+
 QDate today()
 {
     return QDateTime::fromMSecsSinceEpoch(Clock::current().wallMs()).date();
@@ -45,17 +55,17 @@ QString timeStamp(const LogWriterState &s)
 {
     const qint64 elapsed = s.timerStarted ? Clock::current().monotonicMs() - s.timerStartMs : 0;
     return QStringLiteral("%1:%2:%3")
-            .arg((elapsed / 3600000) % 24, 2, 10, QLatin1Char('0'))
-            .arg((elapsed / 60000) % 60, 2, 10, QLatin1Char('0'))
-            .arg((elapsed / 1000) % 60, 2, 10, QLatin1Char('0'));
+        .arg((elapsed / 3600000) % 24, 2, 10, QLatin1Char('0'))
+        .arg((elapsed / 60000) % 60, 2, 10, QLatin1Char('0'))
+        .arg((elapsed / 1000) % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString contextSuffix(const QMessageLogContext &context)
 {
     return QStringLiteral(" (%1:%2, %3)")
-            .arg(QString::fromUtf8(context.file ? context.file : ""))
-            .arg(context.line)
-            .arg(QString::fromUtf8(context.function ? context.function : ""));
+        .arg(QString::fromUtf8(context.file ? context.file : ""))
+        .arg(context.line)
+        .arg(QString::fromUtf8(context.function ? context.function : ""));
 }
 
 QString composeLine(const LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
@@ -64,15 +74,18 @@ QString composeLine(const LogWriterState &s, QtMsgType type, const QMessageLogCo
     const QString time = timeStamp(s);
     switch (type) {
     case QtDebugMsg:
-        return time + QStringLiteral(" - Debug: ") + message + contextSuffix(context) + QLatin1Char('\n');
+        return time + QStringLiteral(" - Debug: ") + message + contextSuffix(context)
+            + QLatin1Char('\n');
     case QtInfoMsg:
         return time + QStringLiteral(" - Info: ") + message + QLatin1Char('\n');
     case QtWarningMsg:
         return time + QStringLiteral(" - Warning: ") + message + QLatin1Char('\n');
     case QtCriticalMsg:
-        return time + QStringLiteral(" - Critical: ") + message + contextSuffix(context) + QLatin1Char('\n');
+        return time + QStringLiteral(" - Critical: ") + message + contextSuffix(context)
+            + QLatin1Char('\n');
     case QtFatalMsg:
-        return time + QStringLiteral(" - Fatal: ") + message + contextSuffix(context) + QLatin1Char('\n');
+        return time + QStringLiteral(" - Fatal: ") + message + contextSuffix(context)
+            + QLatin1Char('\n');
     }
     return time + QStringLiteral(" - ") + message + QLatin1Char('\n');
 }
@@ -108,7 +121,8 @@ void capSize(QFile &file)
         return;
     file.resize(kLogKeepBytes);
     file.seek(kLogKeepBytes);
-    file.write(QByteArrayLiteral("Log size exceeded the limit of ") + QByteArray::number(kLogSizeLimit)
+    file.write(QByteArrayLiteral("Log size exceeded the limit of ")
+               + QByteArray::number(kLogSizeLimit)
                + QByteArrayLiteral(" bytes and has been truncated."));
 }
 
@@ -132,14 +146,16 @@ void appendCritical(const LogWriterState &s, const QString &message)
     capSize(file);
     const QString date = s.timeIsValid ? today().toString(QStringLiteral("yyyy MM dd"))
                                        : QStringLiteral("Unkown day");
-    file.write((QStringLiteral("===== ") + date + QStringLiteral(" =====\n") + message
-                + QLatin1Char('\n')).toUtf8());
+    file.write(
+        (QStringLiteral("===== ") + date + QStringLiteral(" =====\n") + message + QLatin1Char('\n'))
+            .toUtf8());
 }
 
 } // namespace
 
 QString GetLogFilePath()
 {
+    const HandlerGuard guard;
     LogWriterState &s = state();
     QMutexLocker lock(&s.mutex);
     return logFilePathLocked(s);
@@ -148,6 +164,7 @@ QString GetLogFilePath()
 void WriteLogFile(QTextStream &stream, QtMsgType type, const QMessageLogContext &context,
                   const QString &message)
 {
+    const HandlerGuard guard;
     LogWriterState &s = state();
     QMutexLocker lock(&s.mutex);
     writeLineLocked(s, stream, type, context, message);
@@ -160,8 +177,8 @@ void ZelvoInternalLog(QtMsgType type, const QMessageLogContext &context, const Q
             std::abort();
         return;
     }
-    t_inHandler = true;
     {
+        const HandlerGuard guard;
         LogWriterState &s = state();
         QMutexLocker lock(&s.mutex);
 
@@ -181,13 +198,13 @@ void ZelvoInternalLog(QtMsgType type, const QMessageLogContext &context, const Q
             file.close();
         }
     }
-    t_inHandler = false;
     if (type == QtFatalMsg)
         std::abort();
 }
 
 void SetTimeValid(bool valid)
 {
+    const HandlerGuard guard;
     LogWriterState &s = state();
     QMutexLocker lock(&s.mutex);
     s.timeIsValid = valid;

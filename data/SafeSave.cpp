@@ -2,6 +2,7 @@
 
 #include "data/Seams.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -10,15 +11,32 @@
 
 namespace {
 
-// The rename is durable only once the directory entry is on the storage too.
-void syncDirectoryOf(const QString &path)
+bool fsyncPath(const QString &path, int flags)
 {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// The rename is durable only once the directory entry is on the storage too.
+bool syncDirectoryOf(const QString &path)
+{
+    return fsyncPath(QFileInfo(path).absolutePath(), O_DIRECTORY);
+}
+
+bool isTemporarySuffix(QStringView suffix)
+{
+    if (suffix.size() != 6)
+        return false;
+    for (const QChar c : suffix) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -45,4 +63,35 @@ SafeSave::Result SafeSave::write(const QString &path, const QByteArray &content)
     syncDirectoryOf(path);
     DiskSync::current().syncAll();
     return Result::Ok;
+}
+
+bool SafeSave::syncInPlace(const QString &path)
+{
+    const bool synced = fsyncPath(path, 0) && syncDirectoryOf(path);
+    DiskSync::current().syncAll();
+    return synced;
+}
+
+bool SafeSave::isTemporaryNameOf(const QString &fileName, const QString &savedName)
+{
+    return fileName.size() == savedName.size() + 7 && fileName.startsWith(savedName)
+        && fileName.at(savedName.size()) == QLatin1Char('.')
+        && isTemporarySuffix(QStringView(fileName).mid(savedName.size() + 1));
+}
+
+int SafeSave::removeLeftovers(const QStringList &savedPaths)
+{
+    int removed = 0;
+    for (const QString &saved : savedPaths) {
+        const QFileInfo info(saved);
+        const QString name = info.fileName();
+        QDir folder = info.absoluteDir();
+        const QStringList candidates = folder.entryList({ name + QStringLiteral(".??????") },
+                                                        QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &candidate : candidates) {
+            if (isTemporaryNameOf(candidate, name) && folder.remove(candidate))
+                ++removed;
+        }
+    }
+    return removed;
 }

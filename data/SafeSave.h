@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Writes a file so that a power cut leaves either the old or the new content:
 // temporary file beside it, written and flushed (checked), fsync'd, renamed over the
@@ -10,11 +11,24 @@ namespace SafeSave {
 
 enum class Result {
     Ok,
-    OpenFailed,   // the temporary file could not be created
-    WriteFailed,  // short write or failed flush: the temporary file was discarded
+    OpenFailed, // the temporary file could not be created
+    WriteFailed, // short write or failed flush: the temporary file was discarded
     CommitFailed, // fsync or rename failed: the temporary file was discarded
 };
 
 [[nodiscard]] Result write(const QString &path, const QByteArray &content);
+
+// For a file that another writer has already renamed into place (QSettings does so
+// without any sync): the file, its folder entry and then the disk are synced, so the
+// content survives a power cut once this returns true.
+[[nodiscard]] bool syncInPlace(const QString &path);
+
+// The name a save gives its temporary file: the target's name, a dot and six letters
+// or digits. Such a file beside a saved one is a leftover of a save that was cut off.
+[[nodiscard]] bool isTemporaryNameOf(const QString &fileName, const QString &savedName);
+
+// Removes the leftovers of cut-off saves beside each of the given files; answers how
+// many were removed.
+int removeLeftovers(const QStringList &savedPaths);
 
 } // namespace SafeSave

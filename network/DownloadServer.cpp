@@ -3,6 +3,7 @@
 #include "data/Seams.h"
 #include "data/SharedTables.h"
 
+#include <QDebug>
 #include <QHostAddress>
 #include <QSettings>
 #include <QUrl>
@@ -12,7 +13,14 @@ QString DownloadServer::configured()
     const QSettings settings(Home::resolve(QStringLiteral("/opt/Zelvo/") + DataFiles::cSettings),
                              QSettings::IniFormat);
     const QString server = settings.value(cSettingKey).toString().trimmed();
-    return server.isEmpty() ? cDefault : server;
+    if (server.isEmpty())
+        return cDefault;
+    // Requests are matched by the sender's address; names are not looked up.
+    if (QHostAddress(QUrl(QStringLiteral("http://") + server).host()).isNull())
+        qWarning().noquote() << "DownloadServer: \"" + server
+                + "\" is not an address; update and splash requests will be refused. "
+                  "Only an IPv4 address (with an optional :port) works.";
+    return server;
 }
 
 bool DownloadServer::isServerHost(const QString &server, quint32 ipv4)

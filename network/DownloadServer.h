@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The hub's HTTP download server, a setting of the installation: "host" or "host:port"
-// under the key "Download Server" of "config.ini". Only the hub may ask for downloads.
+// The hub's HTTP download server, a setting of the installation: an IPv4 address, with
+// an optional ":port", under the key "Download Server" of "config.ini". Only the hub
+// may ask for downloads; a host name never matches a sender and is warned about.
 namespace DownloadServer {
 
 inline const QString cSettingKey = QStringLiteral("Download Server");

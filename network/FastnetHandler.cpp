@@ -1,6 +1,7 @@
 #include "network/FastnetHandler.h"
 
 #include "data/DataStore.h"
+#include "data/LogBudget.h"
 #include "data/Utility.h"
 #include "network/FastNetUtils.h"
 #include "network/FastnetFrame.h"
@@ -212,18 +213,19 @@ uchar FastnetHandler::GetFastnetData(uchar format, const quint8 *data, int remai
     case 2:
         if (remaining >= 2)
             value = qFromBigEndian<qint16>(data);
-        else
+        else if (LogBudget::datagrams().take())
             qWarning() << "messageLength is" << remaining << ". Should be at least 2.";
         break;
     case 4:
         if (remaining >= 4)
             value = qFromBigEndian<qint32>(data);
-        else
+        else if (LogBudget::datagrams().take())
             qWarning() << "messageLength is" << remaining << ". Should be at least 4.";
         break;
     default:
-        qInfo() << "Unknown Fastnet Format:" << QString::number(format, 16).toUpper()
-                << "(Hex) | Format Length:" << 0;
+        if (LogBudget::datagrams().take())
+            qInfo() << "Unknown Fastnet Format:" << QString::number(format, 16).toUpper()
+                    << "(Hex) | Format Length:" << 0;
         break;
     }
     return size;
@@ -245,12 +247,14 @@ void FastnetHandler::HandleDataCmd(const FastnetFrame &frame)
                 if (magnetic != m_store->GetIsBearingMagnetic())
                     m_store->SetBearingMode(magnetic);
             } else {
-                qInfo() << "Failed check: (i + 1 >= length)";
+                if (LogBudget::datagrams().take())
+                    qInfo() << "Failed check: (i + 1 >= length)";
             }
             return;
         }
         if (i == bodyEnd) {
-            qInfo() << "Failed check: (i + 1 >= size + FASTNET_HEADER_SIZE)";
+            if (LogBudget::datagrams().take())
+                qInfo() << "Failed check: (i + 1 >= size + FASTNET_HEADER_SIZE)";
             return;
         }
 

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "data/DataStore.h"
 #include "tests/support/FakeCellStore.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProgramSandbox.h"
 
 #include <Variant.h>
@@ -56,7 +57,10 @@ private slots:
     {
         ProgramSandbox sandbox;
         QVERIFY(sandbox.store.home.write(QStringLiteral("serial"), "PNZ4471K209XYZ"));
+        LogCapture log;
         Startup startup(*qGuiApp);
+        QVERIFY(!startup.store().GetSOMVersion().isEmpty());
+        QCOMPARE(log.count(QStringLiteral("SOM version ") + startup.store().GetSOMVersion()), 1);
 
         QCOMPARE(startup.engine().rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().first());

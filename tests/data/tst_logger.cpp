@@ -43,6 +43,21 @@ public:
     int calls = 0;
 };
 
+// A clock that logs when read: moving the temporary log reads it under the lock.
+class LoggingClock final : public Clock
+{
+public:
+    LoggingClock() { Clock::install(this); }
+    ~LoggingClock() override { Clock::install(nullptr); }
+    qint64 wallMs() const override
+    {
+        log(QtWarningMsg, QStringLiteral("raised while the clock is read"));
+        return mayFirst();
+    }
+    qint64 monotonicMs() const override { return 0; }
+    bool setWallMs(qint64) override { return false; }
+};
+
 } // namespace
 
 class TestLogger : public QObject
@@ -69,10 +84,12 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("line");
-        QTest::newRow("debug") << int(QtDebugMsg) << "00:00:00 - Debug: hello (src.cpp:7, void f())\n";
+        QTest::newRow("debug") << int(QtDebugMsg)
+                               << "00:00:00 - Debug: hello (src.cpp:7, void f())\n";
         QTest::newRow("info") << int(QtInfoMsg) << "00:00:00 - Info: hello\n";
         QTest::newRow("warning") << int(QtWarningMsg) << "00:00:00 - Warning: hello\n";
-        QTest::newRow("critical") << int(QtCriticalMsg) << "00:00:00 - Critical: hello (src.cpp:7, void f())\n";
+        QTest::newRow("critical") << int(QtCriticalMsg)
+                                  << "00:00:00 - Critical: hello (src.cpp:7, void f())\n";
     }
     void lineFormat()
     {
@@ -125,9 +142,11 @@ private slots:
 
         QVERIFY(!QFile::exists(m_home->file(kTemp)));
         const QByteArray dated = m_home->read(kFolder + QStringLiteral("event_log_2024_05_01.log"));
-        QCOMPARE(dated, QByteArray("00:00:00 - Info: before the clock\n"
-                                   "00:00:00 - Info: after the clock\n"));
-        QCOMPARE(GetLogFilePath(), m_home->file(kFolder + QStringLiteral("event_log_2024_05_01.log")));
+        QCOMPARE(dated,
+                 QByteArray("00:00:00 - Info: before the clock\n"
+                            "00:00:00 - Info: after the clock\n"));
+        QCOMPARE(GetLogFilePath(),
+                 m_home->file(kFolder + QStringLiteral("event_log_2024_05_01.log")));
     }
 
     void newDateStartsNewFileAndTimer()
@@ -144,7 +163,8 @@ private slots:
     {
         log(QtCriticalMsg, QStringLiteral("X"));
         log(QtCriticalMsg, QStringLiteral("X"));
-        QCOMPARE(m_home->read(QStringLiteral("critical.log")), QByteArray("===== Unkown day =====\nX\n"));
+        QCOMPARE(m_home->read(QStringLiteral("critical.log")),
+                 QByteArray("===== Unkown day =====\nX\n"));
         SetTimeValid(true);
         log(QtCriticalMsg, QStringLiteral("Y"));
         QCOMPARE(m_home->read(QStringLiteral("critical.log")),
@@ -171,7 +191,8 @@ private slots:
         log(QtMsgType(type), QStringLiteral("fresh"));
 
         const QByteArray content = m_home->read(file);
-        const QByteArray note = "Log size exceeded the limit of 10000000 bytes and has been truncated.";
+        const QByteArray note
+            = "Log size exceeded the limit of 10000000 bytes and has been truncated.";
         QCOMPARE(content.left(kLogKeepBytes), QByteArray(kLogKeepBytes, '\0'));
         QVERIFY(content.mid(kLogKeepBytes).startsWith(note));
         QVERIFY(content.size() < kLogKeepBytes + 200);
@@ -181,7 +202,8 @@ private slots:
     {
         QVERIFY(m_home->write(kTemp, QByteArray(kLogSizeLimit, 'x')));
         log(QtInfoMsg, QStringLiteral("fits"));
-        QCOMPARE(QFileInfo(m_home->file(kTemp)).size(), kLogSizeLimit + qint64(strlen("00:00:00 - Info: fits\n")));
+        QCOMPARE(QFileInfo(m_home->file(kTemp)).size(),
+                 kLogSizeLimit + qint64(strlen("00:00:00 - Info: fits\n")));
     }
 
     void folderThatCannotBeCreatedFallsBackToInternalLog()
@@ -207,7 +229,8 @@ private slots:
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGABRT);
-        QCOMPARE(m_home->read(kTemp), QByteArray("00:00:00 - Fatal: the end (src.cpp:7, void f())\n"));
+        QCOMPARE(m_home->read(kTemp),
+                 QByteArray("00:00:00 - Fatal: the end (src.cpp:7, void f())\n"));
     }
 
     void twoThreadsLogging()
@@ -233,6 +256,18 @@ private slots:
         log(QtInfoMsg, QStringLiteral("outer"));
         QCOMPARE(syncThatLogs.calls, 1);
         QCOMPARE(m_home->read(kTemp), QByteArray("00:00:00 - Info: outer\n"));
+    }
+
+    void messageRaisedWhileTheTemporaryLogMovesIsDropped()
+    {
+        log(QtInfoMsg, QStringLiteral("before the clock was set"));
+        {
+            const LoggingClock clockThatLogs;
+            SetTimeValid(true);
+        }
+        QVERIFY(!QFile::exists(m_home->file(kTemp)));
+        QCOMPARE(m_home->read(kFolder + QStringLiteral("event_log_2024_05_01.log")),
+                 QByteArray("00:00:00 - Info: before the clock was set\n"));
     }
 
 private:

@@ -315,6 +315,19 @@ private slots:
         QCOMPARE(QJsonValue(config)["pagedefinitions"][0]["numberoffields"].toInt(), 2);
     }
 
+    void barWithoutLimitsStaysWithout()
+    {
+        QJsonObject config = StoreSandbox::minimalConfig({ StoreSandbox::page(
+            { cell(66, "0 0 12 12", { { "type", "bar" }, { "max", 10 } }) }) });
+        const QList<Backend::Cell> cells = ConfigHandler::GetCellDefinitions(config, 0);
+        ConfigHandler::SetFields(config, 0, cells, cells);
+        const QJsonObject bar
+            = QJsonValue(config)["pagedefinitions"][0]["fielddefinitions"][0].toObject();
+        QCOMPARE(bar["max"].toDouble(), 10.0);
+        QVERIFY(!bar.contains("min"));
+        QVERIFY(!bar.contains("nightmode"));
+    }
+
 private:
     void start(const QJsonObject &config)
     {

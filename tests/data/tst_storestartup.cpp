@@ -51,6 +51,9 @@ private slots:
         QTest::addColumn<QStringList>("warnings");
         const QString fallback = "DataStore: Failed to load config \"config.json\" reverting to "
                                  "\":/config/config.default.json\"";
+        // The unusable file itself is kept beside the default that replaces it.
+        const QString kept
+            = "DataStore: Kept the rejected config.json as %home%/config.json.rejected";
         QTest::newRow("missing") << QByteArray()
                                  << QStringList {
                                         "DataStore: File doesnt exist: \"config.json\"",
@@ -60,19 +63,20 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("{\"numberofpages\": ")
                                   << QStringList {
                                          "Config must contain property:  \"numberofpages\"",
-                                         "DataStore: Invalid config", fallback
+                                         "DataStore: Invalid config", fallback, kept
                                      };
         QTest::newRow("fails validation")
             << QByteArray("{\"numberofpages\": 1, \"pagedefinitions\": [], \"showalarm\": true, "
                           "\"showmob\": false, \"mobpage\": {}}")
             << QStringList { "Config must have at least ( 1 ) page definitions.",
                              "Config must have at least ( 1 ) page definitions.",
-                             "DataStore: Invalid config", fallback };
+                             "DataStore: Invalid config", fallback, kept };
     }
     void unusableConfigFallsBackToTheDefault()
     {
         QFETCH(QByteArray, content);
         QFETCH(QStringList, warnings);
+        warnings.replaceInStrings("%home%", m_sandbox->home.path());
         if (!content.isEmpty())
             m_sandbox->home.write(DataFiles::cConfig, content);
         {
@@ -253,12 +257,18 @@ private slots:
         QCOMPARE(m_sandbox->readConfig(), portraitWithPages(3));
     }
 
+    // The configuration in use is written back first, so the next start keeps it.
     void deletedFileEndsTheProgram()
     {
         m_sandbox->writeConfig(portraitWithPages(2));
         m_store = std::make_unique<DataStore>();
         QVERIFY(QFile::remove(m_sandbox->home.file(DataFiles::cConfig)));
         QTRY_COMPARE(m_sandbox->lifecycle.quitCount, 1);
+        QCOMPARE(m_store->GetNumberPages(), 2);
+        QCOMPARE(m_sandbox->readConfig(), portraitWithPages(2));
+
+        m_store.reset();
+        m_store = std::make_unique<DataStore>();
         QCOMPARE(m_store->GetNumberPages(), 2);
     }
 

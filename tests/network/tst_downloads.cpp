@@ -1,4 +1,5 @@
 #include "data/DataStore.h"
+#include "network/DownloadServer.h"
 #include "network/FileDownloader.h"
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
@@ -124,6 +125,30 @@ private slots:
         const QUrl address = m_handler->GetDownloadURL(text);
         QCOMPARE(address.toString(QUrl::FullyEncoded),
                  url.isEmpty() ? QString() : m_server->url(url).toString(QUrl::FullyEncoded));
+    }
+
+    void serverSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("address") << "10.1.2.3" << false;
+        QTest::newRow("address and port") << "10.1.2.3:8080" << false;
+        QTest::newRow("host name") << "hub.local" << true;
+        QTest::newRow("host name and port") << "hub.local:8080" << true;
+    }
+    void serverSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, warned);
+        {
+            QSettings settings(m_home->file(QStringLiteral("config.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Download Server"), setting);
+        }
+        QCOMPARE(DownloadServer::configured(), setting);
+        QCOMPARE(m_log->texts(QtWarningMsg).size(), warned ? 1 : 0);
+        if (warned)
+            QVERIFY(m_log->texts(QtWarningMsg).first().contains("Only an IPv4 address"));
+        QCOMPARE(DownloadServer::isServerHost(setting, 0x0A010203), !warned);
     }
 
     void splashImageStoredAsItCame()

@@ -2,8 +2,11 @@
 // protocol handler checks and the Fastnet decoder decodes, and the store holds the values.
 
 #include "data/DataStore.h"
+#include "data/LogBudget.h"
+#include "data/Logger.h"
 #include "network/MulticastReader.h"
 #include "network/ProtocolHandler.h"
+#include "tests/network/DatagramBuilder.h"
 #include "tests/support/BusSimulator.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetworkFixtures.h"
@@ -11,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QUdpSocket>
 
 class TestLiveValues : public QObject
 {
@@ -48,19 +52,73 @@ private slots:
         const auto text = [&](int channel) { return store.GetChannelText(channel); };
         QCOMPARE(store.GetChannelNode(65), 5);
         QVERIFY2(value(65) > 5.5 && value(65) < 7.5, qPrintable(text(65)));
-        QVERIFY2(QRegularExpression("^  \\d\\.\\d$").match(text(65)).hasMatch(), qPrintable(text(65)));
+        QVERIFY2(QRegularExpression("^  \\d\\.\\d$").match(text(65)).hasMatch(),
+                 qPrintable(text(65)));
         QVERIFY2(value(73) >= 0 && value(73) < 360, qPrintable(text(73)));
         QVERIFY2(QRegularExpression("^ \\d{3}$").match(text(73)).hasMatch(), qPrintable(text(73)));
-        QVERIFY2(QRegularExpression("^(<\\d{3}|\\d{3}>)$").match(text(81)).hasMatch(), qPrintable(text(81)));
+        QVERIFY2(QRegularExpression("^(<\\d{3}|\\d{3}>)$").match(text(81)).hasMatch(),
+                 qPrintable(text(81)));
         QCOMPARE(text(81).startsWith('<'), value(81) < 0);
         QVERIFY2(value(85) > 10 && value(85) < 18, qPrintable(text(85)));
         QVERIFY2(value(193) > 7 && value(193) < 17, qPrintable(text(193)));
         QVERIFY2(value(56) > 17 && value(56) < 20, qPrintable(text(56)));
-        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(text(220)).hasMatch(), qPrintable(text(220)));
-        QVERIFY2(QRegularExpression(QStringLiteral("^ 50\u00B0 \\d\\d\\.\\d{3} N\\n001\u00B0 \\d\\d\\.\\d{3} W$"))
-                         .match(text(256))
-                         .hasMatch(),
+        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(text(220)).hasMatch(),
+                 qPrintable(text(220)));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^ 50\u00B0 \\d\\d\\.\\d{3} N\\n001\u00B0 \\d\\d\\.\\d{3} W$"))
+                     .match(text(256))
+                     .hasMatch(),
                  qPrintable(text(256)));
+    }
+
+    // Anyone on the network can send malformed records; every log line syncs the disk,
+    // so the lines they cause are capped and the rest counted.
+    void floodOfMalformedDatagramsIsCapped()
+    {
+        StoreSandbox sandbox;
+        ResetLogWriter();
+        LogBudget::datagrams().reset();
+        DataStore store;
+        ProtocolHandler handler(&store, nullptr);
+        MulticastReader reader(&handler, loopbackSettings());
+        const quint16 port = freeUdpPort();
+        QVERIFY(reader.InitNetwork(port));
+        const QtMessageHandler previous = qInstallMessageHandler(ZelvoInternalLog);
+        const int syncsBefore = sandbox.sync.count;
+
+        // Records of unknown formats, two kinds in turn, so that no line repeats the last.
+        constexpr int kFlood = 300;
+        QUdpSocket peer;
+        ProtocolHandler::g_KVPMessages_Rxd = 0;
+        for (int i = 0; i < kFlood; ++i) {
+            const char format = i % 2 ? 0x02 : 0x09;
+            const QByteArray record
+                = QByteArray("\x20", 1) + format + QByteArray("\x4D\x01\x00\x05", 4);
+            const QByteArray frame = DatagramBytes::fastnetFrame(0xFF, 5, 0x01, record);
+            peer.writeDatagram(DatagramBytes::make(DatagramBytes::Fields(), frame),
+                               QHostAddress::LocalHost, port);
+            if (i % 50 == 49)
+                QTest::qWait(5); // keep the socket's receive queue from overflowing
+        }
+        QTRY_COMPARE(ProtocolHandler::g_KVPMessages_Rxd, unsigned(kFlood));
+        const int syncs = sandbox.sync.count - syncsBefore;
+        LogBudget::datagrams().report();
+        qInstallMessageHandler(previous);
+
+        const QList<QByteArray> lines
+            = sandbox.home.read(QStringLiteral("www/logs/event_logs/temp.log")).split('\n');
+        const auto count = [&](const QByteArray &text) {
+            return std::count_if(lines.cbegin(), lines.cend(),
+                                 [&](const QByteArray &line) { return line.contains(text); });
+        };
+        // The fake clock stands still: the whole flood falls into one second.
+        QCOMPARE(count("Unknown Fastnet Format"), 10);
+        QCOMPARE(syncs, 10);
+        QCOMPARE(count(QByteArray::number(kFlood - 10)
+                       + " warnings about display-network datagrams left out of the log in the "
+                         "last 60 s."),
+                 1);
+        ResetLogWriter();
     }
 };
 
