@@ -189,6 +189,8 @@ network_settings=0
 files_checked=0
 leftovers_seen=0
 locks_seen=0
+locks_removed=0
+copies_removed=0
 restart_times=()
 began=$(date +%s)
 for ((run = 1; run <= runs; run++)); do
@@ -232,6 +234,8 @@ for ((run = 1; run <= runs; run++)); do
     fi
     stop_program
     log_since "$from" > "$work/restart.log"
+    locks_removed=$(( locks_removed + $(grep -c 'Removed the settings lock' "$work/restart.log" || true) ))
+    copies_removed=$(( copies_removed + $(sed -n 's/.*Removed \([0-9]*\) temporary files.*/\1/p' "$work/restart.log" | awk '{n += $1} END {print n + 0}') ))
     run_check restart "$home" "$work/restart.log"
     files_checked=$((files_checked + 3))
     if (( run % 25 == 0 )); then echo "killsave: $run runs, $failures failures"; fi
@@ -243,6 +247,7 @@ echo "  kills during start-up: $during_start, during saves: $during_saves, up bu
 echo "  lighting levels from the network saved before the kills: $network_settings (the storm's other saves come between them)"
 echo "  files checked: $files_checked (config.json, headings.json, config.ini after each kill and each restart)"
 echo "  left by the kills: $leftovers_seen temporary copies, $locks_seen settings locks (none may survive a restart)"
+echo "  removed by the restarts (as their logs say): $copies_removed temporary copies, $locks_removed settings locks"
 if [ ${#restart_times[@]} -gt 0 ]; then
     sorted=($(printf '%s\n' "${restart_times[@]}" | sort -n))
     count=${#sorted[@]}
