@@ -385,8 +385,11 @@ QMLStateMachine::MenuStates QMLStateMachine::buildMenuState(QState *menuState)
     onEntry(editDigit, [this] { menuHandler->openDigit(); });
     onEntry(editNumSave, [this] { menuHandler->saveSetting(); });
     // The inactivity time-out means nothing once the menu is left; running on, it would
-    // step back through a menu that is no longer shown.
-    onExit(menuState, [this] { menuTimer->stop(); });
+    // step back through a menu that is no longer shown. Nor do the menu's data rows.
+    onExit(menuState, [this] {
+        menuTimer->stop();
+        menuHandler->menuLeft();
+    });
 
     // Up and down move the highlight in every menu state.
     for (QState *from : { navIdle, navDown, navUp }) {

@@ -24,6 +24,7 @@ public:
     bool isActive() const override { return m_timer.isActive(); }
     int interval() const override { return m_timer.interval(); }
     void setInterval(int ms) override { m_timer.setInterval(ms); }
+    void setRepeating(bool repeating) override { m_timer.setSingleShot(!repeating); }
 
 private:
     QTimer m_timer;

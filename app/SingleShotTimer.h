@@ -22,6 +22,9 @@ public:
     [[nodiscard]] virtual bool isActive() const = 0;
     [[nodiscard]] virtual int interval() const = 0;
     virtual void setInterval(int ms) = 0;
+    // Fires every interval until stopped, each deadline counted from the one before, so
+    // a late handler does not push the later ones back (the history's sample clocks).
+    virtual void setRepeating(bool repeating) = 0;
 
 signals:
     void timeout();

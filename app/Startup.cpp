@@ -10,6 +10,7 @@
 #include "data/DataStore.h"
 #include "data/Logger.h"
 #include "data/Seams.h"
+#include "graphs/GraphDataStore.h"
 #include "menu/MenuHandler.h"
 #include "network/FastnetCompiler.h"
 #include "network/KVProtocol.h"
@@ -119,6 +120,8 @@ Startup::Startup(QGuiApplication &app)
     qInfo().noquote().nospace() << "SOM version " << m_store->GetSOMVersion();
 
     m_statistics = new Statistics(&m_app);
+    m_graphs = new GraphDataStore(m_store, &m_app);
+    connectGraphHistory(m_store, m_graphs, m_backend);
     connectClockHandler(m_store);
     QCoreApplication::processEvents();
 
@@ -244,4 +247,22 @@ void Startup::connectStoreToBackend(DataStore *store, Backend *backend)
     QObject::connect(store, &DataStore::OrientationUpdate, backend, &Backend::changeOrientation);
     QObject::connect(store, &DataStore::SplashUpdate, backend, &Backend::loadSplash);
     QObject::connect(store, &DataStore::MenuTheme, backend, &Backend::menuTheme);
+}
+
+void Startup::connectGraphHistory(DataStore *store, GraphDataStore *graphs, Backend *backend)
+{
+    QObject::connect(store, &DataStore::TimestampEpochUpdate, graphs, &GraphDataStore::loadOldData,
+                     Qt::SingleShotConnection);
+    // First receiver of every value: the history, then page switching, then the views.
+    QObject::connect(store, &DataStore::DataUpdate, graphs, &GraphDataStore::handleData);
+    QObject::connect(graphs, &GraphDataStore::dataForGraph, backend, &Backend::dataForGraph);
+    QObject::connect(
+        backend, &Backend::requestNewGraph, backend,
+        [store, graphs, backend](int cellIndex) {
+            const bool mob = backend->property("MOB").toBool();
+            const QList<Backend::Cell> cells = store->GetCellDefinitions(store->GetActivePage(mob));
+            if (cellIndex >= 0 && cellIndex < cells.size())
+                graphs->checkForGraph(cells.at(cellIndex));
+        },
+        Qt::DirectConnection);
 }

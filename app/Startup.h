@@ -7,6 +7,7 @@
 class Backend;
 class ButtonReader;
 class GPIOWriter;
+class GraphDataStore;
 class PICCommunication;
 class DataStore;
 class FastnetCompiler;
@@ -40,6 +41,10 @@ public:
     // The store's page, title, orientation, screensaver and theme signals to the back end.
     static void connectStoreToBackend(DataStore *store, Backend *backend);
 
+    // Every channel value into the history, the saved history loaded at the first network
+    // time, and the graph cells' requests answered from it through the back end.
+    static void connectGraphHistory(DataStore *store, GraphDataStore *graphs, Backend *backend);
+
     // Where the views find the module Zelvo (built in from Qt 6.5 on).
     static void addModuleImportPath(QQmlEngine &engine);
 
@@ -52,6 +57,7 @@ public:
     [[nodiscard]] DataStore &store() const { return *m_store; }
     [[nodiscard]] QQmlApplicationEngine &engine() const { return *m_engine; }
     [[nodiscard]] Statistics &statistics() const { return *m_statistics; }
+    [[nodiscard]] GraphDataStore &graphs() const { return *m_graphs; }
     [[nodiscard]] PICCommunication &microcontroller() const { return *m_pic; }
     [[nodiscard]] QMLStateMachine &stateMachine() const { return *m_stateMachine; }
 
@@ -67,6 +73,7 @@ private:
     // Like the network objects, the store lives until the process ends.
     DataStore *m_store = nullptr;
     Statistics *m_statistics = nullptr;
+    GraphDataStore *m_graphs = nullptr;
     MulticastSender *m_sender = nullptr;
     ProtocolHandler *m_protocol = nullptr;
     FastnetCompiler *m_fastnet = nullptr;

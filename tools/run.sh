@@ -40,4 +40,14 @@ if [ "${ZELVO_BUSSIM:-1}" != 0 ]; then
     bussim_pid=$!
     trap 'kill "$bussim_pid" 2>/dev/null || true' EXIT
 fi
+# On a terminal the keypad tool plays the board's microcontroller: keys typed here
+# reach the display as key presses (ZELVO_KEYPAD=0 leaves it out). The display's own
+# output then goes to $ZELVO_HOME/display.log.
+if [ "${ZELVO_KEYPAD:-1}" != 0 ] && [ -t 0 ]; then
+    mkdir -p "$(dirname "$ZELVO_SERIAL_DEVICE")"
+    echo "Display output: $ZELVO_HOME/display.log"
+    "$build/tools/zelvo-keypad" --device "$ZELVO_SERIAL_DEVICE" \
+        --log "$ZELVO_HOME/display.log" -- "$build/appZelvo" "$@"
+    exit
+fi
 "$build/appZelvo" "$@"

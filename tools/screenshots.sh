@@ -17,4 +17,19 @@ for orientation in landscape portrait; do
     QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
         "$build/tools/zelvo_screenshot" "$here/docs/screenshot-$orientation.png" "$orientation"
     echo "docs/screenshot-$orientation.png"
+    # The menu: the main menu, a dropdown open, a number under edit.
+    for view in menu dropdown number; do
+        QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
+            "$build/tools/zelvo_screenshot" "$here/docs/screenshot-$view-$orientation.png" \
+            "$orientation" "$view"
+        echo "docs/screenshot-$view-$orientation.png"
+    done
+done
+
+# Every dial face with its needle, at the dial size of a nine-cell page and of a single
+# cell filling the screen.
+for side in 156 476; do
+    QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
+        "$build/tools/zelvo_dials" "$here/docs/dials-$side.png" "$side"
+    echo "docs/dials-$side.png"
 done

@@ -1,13 +1,16 @@
 // Starts the display in this process, offscreen, in a temporary home, shows a page of
-// nine live cells and saves what the screen shows as a PNG.
+// nine live cells and saves what the screen shows as a PNG. With a menu view named, it
+// first walks there with key presses, as the keypad reports them.
 //
-// Usage: zelvo_screenshot <output.png> [landscape|portrait]
+// Usage: zelvo_screenshot <output.png> [landscape|portrait] [menu|dropdown|number]
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
+#include "app/ButtonReader.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
 #include "data/Seams.h"
+#include "menu/MenuDefines.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -83,6 +86,69 @@ QString degrees(const char *text)
     return QString::fromUtf8(text).replace(QLatin1Char('%'), QChar(0x00B0));
 }
 
+// The pages' own rows come with their pages; the pictures of a dropdown and of a number
+// under edit use this example page, placed first in "This Display".
+MenuRows exampleRows;
+int exampleChoice = 1;
+int exampleNumber = 125;
+
+void addExamplePage()
+{
+    auto choice = QSharedPointer<MenuPageItemDropdown>::create();
+    choice->label = QStringLiteral("Choice");
+    choice->kind = RowDropdown;
+    choice->currentValue = [](DataStore *, MenuHandler *, Backend *) { return exampleChoice; };
+    for (const char *text : { "First", "Second", "Third", "Fourth" }) {
+        MenuPageItemOption option;
+        option.value = QString::fromLatin1(text);
+        choice->options << option;
+    }
+    auto number = QSharedPointer<MenuPageItemNumeric>::create();
+    number->label = QStringLiteral("Number");
+    number->kind = RowNumeric;
+    number->digits = 3;
+    number->decimals = 1;
+    number->unit = QStringLiteral("kt");
+    number->allownegative = true;
+    number->currentValue = [](DataStore *, MenuHandler *, Backend *) { return exampleNumber; };
+    exampleRows << choice << number << EmptyDropdown;
+
+    auto page = MenuPagePtr::create();
+    page->title = QStringLiteral("Example Page");
+    page->items = &exampleRows;
+    page->data = &EmptyDataEntry;
+    MenuInterface::displayMenu->items.prepend(page);
+}
+
+// One key pressed and let go, as the microcontroller reports it.
+void press(ButtonReader *keys, int bit)
+{
+    keys->handleButtonMessage(QString::number(1 << bit));
+    keys->handleButtonMessage(QStringLiteral("0"));
+    QCoreApplication::processEvents();
+}
+
+bool walkTo(const QString &view)
+{
+    auto *keys = qApp->findChild<ButtonReader *>();
+    if (!keys)
+        return false;
+    enum { Page = 0, Up = 1, Down = 2, Menu = 3 };
+    const QList<int> toDisplayList { Menu, Down, Down, Down, Menu };
+    QList<int> steps;
+    if (view == QLatin1String("menu"))
+        steps = { Menu, Down, Down };
+    else if (view == QLatin1String("dropdown"))
+        steps = toDisplayList + QList<int> { Menu, Menu, Down };
+    else if (view == QLatin1String("number"))
+        steps = toDisplayList + QList<int> { Menu, Down, Menu, Menu, Up, Up };
+    else
+        return false;
+    for (int bit : std::as_const(steps))
+        press(keys, bit);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,6 +159,7 @@ int main(int argc, char *argv[])
     }
     const QString output = QFile::decodeName(argv[1]);
     const bool portrait = argc > 2 && qstrcmp(argv[2], "portrait") == 0;
+    const QString menuView = argc > 3 ? QString::fromLatin1(argv[3]) : QString();
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
@@ -134,6 +201,14 @@ int main(int argc, char *argv[])
         return 1;
     for (const Channel &channel : kPage)
         store.SetChannelData(channel.number, channel.value, degrees(channel.text), 0, 5);
+
+    if (!menuView.isEmpty()) {
+        addExamplePage();
+        if (!walkTo(menuView)) {
+            std::fprintf(stderr, "unknown menu view %s\n", qPrintable(menuView));
+            return 2;
+        }
+    }
 
     // A few frames, so that every fitted text has its final size.
     QDeadlineTimer settle(300);

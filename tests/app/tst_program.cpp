@@ -2,6 +2,8 @@
 #include "app/PICCommunication.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
+#include "graphs/GraphDataStore.h"
+#include "graphs/GraphHistoryFile.h"
 #include "tests/support/FakeCellStore.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProgramSandbox.h"
@@ -9,6 +11,7 @@
 #include <Variant.h>
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -122,6 +125,57 @@ private slots:
         for (int channel = 1; channel <= 9; ++channel)
             QTRY_COMPARE(cellsOf(window, channel).size(), 1);
         QCOMPARE(cellsOf(window, 65).size(), 0);
+    }
+
+    // The road of one graph: the saved history loads at the first network time and goes
+    // to the graph cells of the shown page; a cell's request is answered from it; a
+    // stored value reaches the history.
+    void graphHistoryReachesTheGraphCells()
+    {
+        constexpr qint64 savedAt = 1'700'000'000'000;
+        ProgramSandbox sandbox;
+        const QJsonArray fields {
+            QJsonObject { { "channelnumber", 65 }, { "pos", "0 0 12 6" } },
+            QJsonObject { { "channelnumber", 5 },
+                          { "pos", "0 6 12 6" },
+                          { "type", "graph" },
+                          { "graphtype", "15min" } },
+        };
+        sandbox.store.writeConfig(StoreSandbox::minimalConfig({ StoreSandbox::page(fields) }));
+        GraphSample sample;
+        sample.append(5, 2.5);
+        GraphHistoryFile::Spans spans;
+        spans[1] = { sample, sample, sample };
+        QVERIFY(sandbox.store.home.write(GraphDataStore::cFileName,
+                                         GraphHistoryFile::write(savedAt, spans)));
+        Startup startup(*qGuiApp);
+        QSignalSpy graphs(&startup.backend(), &Backend::dataForGraph);
+        const auto lastPoints
+            = [&graphs] { return graphs.last().at(2).value<QList<QVariantMap>>(); };
+
+        startup.store().UpdateTimestampEpoch(savedAt + 100);
+        QCOMPARE(graphs.size(), 1);
+        QCOMPARE(graphs.last().at(0).toInt(), 5);
+        QCOMPARE(graphs.last().at(1).toInt(), 900);
+        QCOMPARE(lastPoints().size(), 3);
+        QCOMPARE(lastPoints().last().value("y").toDouble(), 2.5);
+
+        // Only the first network time loads the file.
+        QVERIFY(sandbox.store.home.write(GraphDataStore::cFileName, QByteArray()));
+        startup.store().UpdateTimestampEpoch(savedAt + 200);
+        QCOMPARE(graphs.size(), 1);
+
+        emit startup.backend().requestNewGraph(1);
+        QCOMPARE(graphs.size(), 2);
+        QCOMPARE(lastPoints().size(), 3);
+        emit startup.backend().requestNewGraph(0); // a text cell
+        emit startup.backend().requestNewGraph(2); // beyond the page
+        emit startup.backend().requestNewGraph(-1);
+        QCOMPARE(graphs.size(), 2);
+
+        startup.store().SetChannelData(5, 6.5, QStringLiteral("  6.50"), 0, 1);
+        QTRY_VERIFY(!startup.graphs().getGraph(PERIOD_5MIN, 5).isEmpty());
+        QCOMPARE(startup.graphs().getGraph(PERIOD_5MIN, 5).first().y(), 6.5);
     }
 };
 

@@ -28,9 +28,11 @@ public:
     bool isActive() const override { return m_active; }
     int interval() const override { return m_interval; }
     void setInterval(int ms) override { m_interval = ms; }
+    void setRepeating(bool repeating) override { m_repeating = repeating; }
 
     FakeTimers *m_clock;
     bool m_active = false;
+    bool m_repeating = false;
     int m_interval = 0;
     qint64 m_deadline = 0;
     quint64 m_order = 0;
@@ -70,7 +72,12 @@ void FakeTimers::advance(qint64 ms)
         if (!next)
             break;
         m_now = next->m_deadline;
-        next->m_active = false;
+        if (next->m_repeating) {
+            next->m_deadline += qMax(1, next->m_interval);
+            next->m_order = ++m_starts;
+        } else {
+            next->m_active = false;
+        }
         emit next->timeout();
     }
     m_now = target;

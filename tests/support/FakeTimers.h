@@ -17,7 +17,8 @@ public:
     SingleShotTimer *create(QObject *parent) override;
 
     // Moves the clock ms forward, firing every timer that falls due on the way in the
-    // order of its deadline (timers started by a handler included).
+    // order of its deadline (timers started by a handler and repeating timers included;
+    // of two timers due at once, the one started or re-armed first).
     void advance(qint64 ms);
     [[nodiscard]] qint64 now() const { return m_now; }
 

@@ -126,4 +126,31 @@ QByteArray nativeServiceDatagram(const DatagramHeader &header, quint8 subtype,
     return datagram(header, 'A', 'S', subtype, 0, text);
 }
 
+QByteArray wallClockDatagram(const DatagramHeader &header, qint64 epochMs)
+{
+    // Field 0xFE02, format 0x80: an 8-byte unsigned value, least significant byte first.
+    QByteArray field("\x02\xfe\x80", 3);
+    QByteArray value(8, '\0');
+    qToLittleEndian<quint64>(quint64(epochMs), value.data());
+    field += value;
+
+    DatagramHeader plain = header;
+    plain.checkBytes = false;
+    QByteArray datagram = fastnetDatagram(plain, field);
+    datagram[0] = 'A';
+    datagram[1] = header.checkBytes ? 2 : 1;
+    datagram[13] = 1; // one field
+    if (header.checkBytes) {
+        quint8 x = 0;
+        quint8 r = 0;
+        for (char c : std::as_const(datagram)) {
+            x ^= quint8(c);
+            r ^= x;
+        }
+        datagram += char(x);
+        datagram += char(r);
+    }
+    return datagram;
+}
+
 } // namespace Wire

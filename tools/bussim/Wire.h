@@ -57,4 +57,8 @@ QByteArray fastnetDatagram(const DatagramHeader &header, const QByteArray &frame
 QByteArray nativeServiceDatagram(const DatagramHeader &header, quint8 subtype,
                                  const QByteArray &text);
 
+// A display-network data datagram (class 'A', type 'D') with one field: the wall-clock
+// time in ms since 1970, as the hub sends it.
+QByteArray wallClockDatagram(const DatagramHeader &header, qint64 epochMs);
+
 } // namespace Wire

@@ -54,6 +54,7 @@ struct Options
     quint8 node = 0;
     quint8 senderId = 0;
     bool checkBytes = false;
+    bool wallClock = false;
     double saveRate = 0; // messages a second that make the display save; 0: none
 };
 
@@ -102,11 +103,14 @@ private:
         records += Wire::record32(kLocalTime, Wire::kTimeOfDay, Wire::timeOfDay(boat.localTime));
         send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandData, records), now);
 
-        // The position once a second.
-        if (m_sent % qMax<qint64>(1, qRound64(m_options.rate)) == 0)
+        // The position (and, when asked for, the network time) once a second.
+        if (m_sent % qMax<qint64>(1, qRound64(m_options.rate)) == 0) {
             send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandPosition,
                              Wire::positionBody(boat.latitudeDeg, boat.longitudeDeg)),
                  now);
+            if (m_options.wallClock)
+                sendWallClock(now);
+        }
 
         ++m_sent;
         if (m_options.count > 0 && m_sent >= m_options.count) {
@@ -114,6 +118,11 @@ private:
             m_saveTimer.stop();
             QCoreApplication::quit();
         }
+    }
+
+    void send(const QByteArray &frame, const QDateTime &now)
+    {
+        write(Wire::fastnetDatagram(header(now), frame));
     }
 
     void sendSave()
@@ -126,6 +135,11 @@ private:
             send(message.bytes, now);
     }
 
+    void sendWallClock(const QDateTime &now)
+    {
+        write(Wire::wallClockDatagram(header(now), now.toMSecsSinceEpoch()));
+    }
+
     Wire::DatagramHeader header(const QDateTime &now)
     {
         Wire::DatagramHeader header;
@@ -135,11 +149,6 @@ private:
         header.timeOfDayMs = quint32(now.time().msecsSinceStartOfDay());
         header.checkBytes = m_options.checkBytes;
         return header;
-    }
-
-    void send(const QByteArray &frame, const QDateTime &now)
-    {
-        write(Wire::fastnetDatagram(header(now), frame));
     }
 
     void write(const QByteArray &datagram)
@@ -184,11 +193,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption node("node", "Fastnet node address of the sender.", "node", "5");
     const QCommandLineOption sender("sender-id", "Device type in the datagram header.", "id", "14");
     const QCommandLineOption check("check-bytes", "Send version 2 datagrams with check bytes.");
+    // Off by default: a display run as root sets the machine's clock from it.
+    const QCommandLineOption wallClock("wall-clock",
+                                       "Also send the network time (wall-clock field) once a second.");
     const QCommandLineOption saves("saves",
                                    "Also send this many messages a second that make the "
                                    "display save titles, settings and pages (0: none).",
                                    "rate", "0");
-    parser.addOptions({ address, port, rate, count, node, sender, check, saves });
+    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock, saves });
     parser.process(app);
 
     Options options;
@@ -200,6 +212,7 @@ int main(int argc, char *argv[])
     const uint nodeValue = parser.value(node).toUInt(&ok[3], 0);
     const uint senderValue = parser.value(sender).toUInt(&ok[4], 0);
     options.checkBytes = parser.isSet(check);
+    options.wallClock = parser.isSet(wallClock);
     options.saveRate = parser.value(saves).toDouble(&ok[5]);
     if (options.address.isNull() || !ok[0] || options.port == 0 || !ok[1] || options.rate <= 0
         || options.rate > 1000 || !ok[2] || options.count < 0 || !ok[3] || nodeValue > 255 || !ok[4]

@@ -238,6 +238,16 @@ ApplicationWindow {
             }
         }
 
+        // The menu's title and views, shown in the menu states.
+        MenuHost {
+            id: menuHost
+
+            objectName: "menuHost"
+            width: windowMain._portrait ? parent.width : parent.width - Style.buttonWidth
+            height: windowMain._portrait ? parent.height - Style.buttonWidth : parent.height
+            portrait: windowMain._portrait
+        }
+
         // The grid keeps to the page while no state hides it: the page handler may show
         // it during a menu, and it must then stay shown when the menu closes.
         states: [

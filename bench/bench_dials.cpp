@@ -1,0 +1,248 @@
+// Frame time of a page of nine analogue dials whose values change ten times a second:
+// each needle (and the compass card) follows its value with the analogue cell's smoothed
+// 1000-ms movement, so every frame turns nine overlays over their faces. Frames are drawn
+// by the window's own render loop (run it with QT_QUICK_BACKEND=software for the 32-bit
+// board); each iteration is one frame, timed from the scene graph's synchronisation to
+// the frame's hand-over.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+namespace {
+
+// Nine cells on a 3 by 3 page of 800 by 480, each with its dial square (side min(w, h) - 4)
+// in the middle. Angles count sixteenths of a degree and move as the analogue cell's do.
+const char kPage[] = R"qml(
+import QtQuick
+import Zelvo
+
+Window {
+    id: page
+
+    width: 800
+    height: 480
+    visible: true
+    color: "black"
+
+    property int tick: 0
+
+    Timer {
+        interval: 100
+        repeat: true
+        running: true
+        onTriggered: tick++
+    }
+
+    Grid {
+        columns: 3
+        Repeater {
+            model: [
+                { face: "AWS", overlay: "Pointer", low: -120, high: 120 },
+                { face: "AWA", overlay: "Pointer", low: -180, high: 180 },
+                { face: "Compass", overlay: "Vessel", low: 0, high: 360 },
+                { face: "TWA", overlay: "Pointer", low: -180, high: 180 },
+                { face: "BSP", overlay: "Pointer", low: -120, high: 120 },
+                { face: "TWD", overlay: "Pointer", low: 0, high: 360 },
+                { face: "Depth", overlay: "Pointer", low: -120, high: 120 },
+                { face: "Rudder", overlay: "Pointer", low: 60, high: 300 },
+                { face: "RPM", overlay: "Pointer", low: -120, high: 120 }
+            ]
+
+            Item {
+                id: cell
+
+                required property var modelData
+                required property int index
+                property real dataAngleOuter: 0
+                readonly property bool card: modelData.face === "Compass"
+
+                width: 800 / 3
+                height: 160
+
+                Behavior on dataAngleOuter { SmoothedAnimation { duration: 1000 } }
+
+                // A new value every 100 ms: a wandering needle, swinging over its scale.
+                Connections {
+                    target: page
+                    function onTickChanged() {
+                        const t = page.tick / 10 + cell.index
+                        const span = cell.modelData.high - cell.modelData.low
+                        const a = cell.modelData.low + span * (0.5 + 0.45 * Math.sin(t / 3)
+                                  + 0.05 * Math.sin(7 * t))
+                        cell.dataAngleOuter = 16 * a
+                    }
+                }
+
+                Item {
+                    anchors.centerIn: parent
+                    width: Math.min(cell.width, cell.height) - 4
+                    height: width
+
+                    Loader {
+                        anchors.fill: parent
+                        z: 1
+                        rotation: cell.card ? cell.dataAngleOuter / 16 : 0
+                        source: "qrc:/qt/qml/Zelvo/" + cell.modelData.face + ".qml"
+                        onLoaded: {
+                            item.colourBackground = "black"
+                            item.colourData = "white"
+                        }
+                    }
+                    Loader {
+                        anchors.fill: parent
+                        z: 2
+                        rotation: cell.card ? 0 : cell.dataAngleOuter / 16
+                        source: "qrc:/qt/qml/Zelvo/" + cell.modelData.overlay + ".qml"
+                        onLoaded: item.pointerColour = "white"
+                    }
+                }
+            }
+        }
+    }
+}
+)qml";
+
+// CPU time of the calling thread: the software render loop draws on the GUI thread, so
+// this is a frame's cost without the time the machine's other work takes from it.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[i];
+}
+
+void BM_NineDialsTurning(benchmark::State &state)
+{
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.loadData(kPage);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 started = -1;
+    double startedCpu = 0;
+    int frames = 0;
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            started = clock.nsecsElapsed();
+            startedCpu = threadSeconds();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (started >= 0) {
+                times.push_back(double(clock.nsecsElapsed() - started) / 1e9);
+                cpuTimes.push_back(threadSeconds() - startedCpu);
+            }
+            started = -1;
+            ++frames;
+        },
+        Qt::DirectConnection);
+
+    // Let the page settle: every face created and drawn once, the needles moving.
+    QElapsedTimer warmUp;
+    warmUp.start();
+    while (warmUp.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    times.clear();
+    cpuTimes.clear();
+
+    for (auto _ : state) {
+        const int before = frames;
+        QElapsedTimer wait;
+        wait.start();
+        while (frames == before && wait.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (frames == before || times.empty()) {
+            state.SkipWithError("no frame drawn");
+            break;
+        }
+        state.SetIterationTime(times.back());
+    }
+    state.counters["p50 ms"] = percentile(times, 0.50) * 1e3;
+    state.counters["p95 ms"] = percentile(times, 0.95) * 1e3;
+    state.counters["max ms"] = percentile(times, 1.0) * 1e3;
+    state.counters["cpu p50 ms"] = percentile(cpuTimes, 0.50) * 1e3;
+    state.counters["cpu p95 ms"] = percentile(cpuTimes, 0.95) * 1e3;
+    state.counters["frames"] = double(times.size());
+}
+BENCHMARK(BM_NineDialsTurning)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// Creating one face, as a page change does for every analogue cell: the shared geometry
+// builds the paths and the shape parses them.
+void BM_CreateFace(benchmark::State &state)
+{
+    static const char *const kFaces[] = { "AWS", "Depth", "RPM", "AWA", "Rudder", "Compass",
+                                          "TWD", "Clock", "Pointer", "Vessel" };
+    const QString face = QString::fromLatin1(kFaces[state.range(0)]);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/%1.qml").arg(face)));
+    for (auto _ : state) {
+        std::unique_ptr<QObject> item(component.create());
+        if (!item) {
+            state.SkipWithError("the face was not created");
+            break;
+        }
+    }
+    state.SetLabel(face.toStdString());
+}
+BENCHMARK(BM_CreateFace)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // An 800 by 480 panel without a display server.
+    QTemporaryDir config;
+    const QString screens = config.filePath(QStringLiteral("screens.json"));
+    QFile file(screens);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
+                          "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
+            <= 0)
+        return 1;
+    file.close();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM",
+                QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
+
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

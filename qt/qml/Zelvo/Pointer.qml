@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Shapes
+import Zelvo
+
+// The needle with its hub, drawn pointing to 12 o'clock; the analogue cell turns the whole
+// item about its centre. The needle takes the pointer colour, the hub keeps its own.
+Item {
+    id: pointer
+
+    property color pointerColour: "white"
+
+    implicitWidth: 258
+    implicitHeight: 258
+    transform: Scale {
+        xScale: pointer.width / 257.95
+        yScale: pointer.height / 257.96
+    }
+
+    Shape {
+        id: drawing
+
+        readonly property var _spec: ({ width: 257.95, height: 257.96, diameter: 257 })
+        readonly property real _r: 128.5
+        readonly property real _cx: 257.95 / 2
+        readonly property real _cy: 257.96 / 2
+
+        width: 257.95
+        height: 257.96
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.samples: 4
+        layer.smooth: true
+        layer.textureSize: Qt.size(Math.max(1, Math.ceil(pointer.width)), Math.max(1, Math.ceil(pointer.height)))
+
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillColor: pointer.pointerColour
+            PathSvg { path: DialGeometry.needlePath(drawing._spec) }
+        }
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillColor: "#ff000000"
+            PathSvg { path: DialGeometry.circlePath(drawing._spec, 0.132) }
+        }
+        // A dark ring, lighter across its middle...
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillGradient: LinearGradient {
+                x1: drawing._cx - 0.064 * drawing._r
+                y1: drawing._cy - 0.113 * drawing._r
+                x2: drawing._cx + 0.070 * drawing._r
+                y2: drawing._cy + 0.106 * drawing._r
+                GradientStop { position: 0; color: "#ff212122" }
+                GradientStop { position: 0.39; color: "#ff494649" }
+                GradientStop { position: 0.82; color: "#ff2c2829" }
+            }
+            PathSvg { path: DialGeometry.circlePath(drawing._spec, 0.133) }
+        }
+        // ... around a dark button lit from above.
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillGradient: LinearGradient {
+                x1: drawing._cx
+                y1: drawing._cy - 0.095 * drawing._r
+                x2: drawing._cx
+                y2: drawing._cy + 0.087 * drawing._r
+                GradientStop { position: 0; color: "#ff434644" }
+                GradientStop { position: 0.81; color: "#ff1d1c1d" }
+            }
+            PathSvg { path: DialGeometry.circlePath(drawing._spec, 0.095) }
+        }
+    }
+}

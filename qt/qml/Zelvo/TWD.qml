@@ -1,0 +1,46 @@
+import QtQuick
+import Zelvo
+
+// Wind direction: a fixed compass rose under the needle, every label upright.
+Item {
+    id: face
+
+    property int offset: 0
+    property double multiplier: 1
+    property double deadstopLow: NaN
+    property double deadstopHigh: NaN
+    property color colourBackground: "black"
+    property color colourData: "White"
+
+    implicitWidth: 258
+    implicitHeight: 258
+    transform: Scale {
+        xScale: face.width / 257.95
+        yScale: face.height / 257.96
+    }
+
+    DialArtwork {
+        frameWidth: 257.95
+        frameHeight: 257.96
+        diameter: 257
+        shownWidth: face.width
+        shownHeight: face.height
+        discColour: face.colourBackground
+        markColour: face.colourData
+        ticks: DialGeometry.ticks(0, 10, 36, 3, [0, 90, 180, 270])
+        labels: [
+            { text: "N", bearing: 0, distance: 0.635, height: 0.111 },
+            { text: "E", bearing: 90, distance: 0.635, height: 0.111 },
+            { text: "S", bearing: 180, distance: 0.635, height: 0.111 },
+            { text: "W", bearing: 270, distance: 0.635, height: 0.111 },
+            { text: "030", bearing: 30, distance: 0.67, height: 0.075 },
+            { text: "060", bearing: 60, distance: 0.67, height: 0.075 },
+            { text: "120", bearing: 120, distance: 0.67, height: 0.075 },
+            { text: "150", bearing: 150, distance: 0.67, height: 0.075 },
+            { text: "210", bearing: 210, distance: 0.67, height: 0.075 },
+            { text: "240", bearing: 240, distance: 0.67, height: 0.075 },
+            { text: "300", bearing: 300, distance: 0.67, height: 0.075 },
+            { text: "330", bearing: 330, distance: 0.67, height: 0.075 }
+        ]
+    }
+}
