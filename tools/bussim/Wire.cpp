@@ -81,11 +81,13 @@ QByteArray frame(quint8 to, quint8 from, quint8 command, const QByteArray &body)
     return frame;
 }
 
-QByteArray fastnetDatagram(const DatagramHeader &header, const QByteArray &frame)
+namespace {
+QByteArray datagram(const DatagramHeader &header, char protocolClass, char type, quint8 subtype,
+                    quint8 records, const QByteArray &payload)
 {
     QByteArray datagram(16, '\0');
     auto *h = reinterpret_cast<uchar *>(datagram.data());
-    h[0] = 'F';
+    h[0] = uchar(protocolClass);
     h[1] = header.checkBytes ? 2 : 1;
     qToLittleEndian<quint32>(header.timeOfDayMs, h + 2);
     h[6] = header.sequence;
@@ -93,11 +95,11 @@ QByteArray fastnetDatagram(const DatagramHeader &header, const QByteArray &frame
     h[8] = header.senderInstance;
     h[9] = 0xFF;  // every device type
     h[10] = 0xFF; // every instance
-    h[11] = 'D';
-    h[12] = 0;
-    h[13] = 2;    // one payload, counted as the display network counts it
-    qToLittleEndian<quint16>(quint16(frame.size()), h + 14);
-    datagram += frame;
+    h[11] = uchar(type);
+    h[12] = subtype;
+    h[13] = records;
+    qToLittleEndian<quint16>(quint16(payload.size()), h + 14);
+    datagram += payload;
     if (header.checkBytes) {
         quint8 x = 0;
         quint8 r = 0;
@@ -109,6 +111,19 @@ QByteArray fastnetDatagram(const DatagramHeader &header, const QByteArray &frame
         datagram += char(r);
     }
     return datagram;
+}
+} // namespace
+
+QByteArray fastnetDatagram(const DatagramHeader &header, const QByteArray &frame)
+{
+    // One payload, counted as the display network counts it.
+    return datagram(header, 'F', 'D', 0, 2, frame);
+}
+
+QByteArray nativeServiceDatagram(const DatagramHeader &header, quint8 subtype,
+                                 const QByteArray &text)
+{
+    return datagram(header, 'A', 'S', subtype, 0, text);
 }
 
 QByteArray wallClockDatagram(const DatagramHeader &header, qint64 epochMs)

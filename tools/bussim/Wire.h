@@ -16,8 +16,16 @@ constexpr quint8 kTimeOfDay = 0x05;    // 4 bytes: sign, hours, minutes, seconds
 
 // Fastnet commands.
 constexpr quint8 kCommandData = 0x01;
+constexpr quint8 kCommandLabel = 0x02;
 constexpr quint8 kCommandPosition = 0x03;
+constexpr quint8 kCommandLighting = 0xC9;
+constexpr quint8 kCommandCal1Set = 0xD3;
+constexpr quint8 kCommandCal2Set = 0xD4;
+constexpr quint8 kCommandSubset = 0xFC;
 constexpr quint8 kBroadcast = 0xFF;
+
+// Native service subtypes.
+constexpr quint8 kServiceLighting = 21;
 
 // One data record with a 2-byte value, most significant byte first.
 QByteArray record16(quint8 channel, quint8 format, qint16 raw);
@@ -44,6 +52,10 @@ struct DatagramHeader
 
 // A Fastnet datagram (class 'F', type 'D') around one frame.
 QByteArray fastnetDatagram(const DatagramHeader &header, const QByteArray &frame);
+
+// A native service datagram (class 'A', type 'S') to every display, carrying one text.
+QByteArray nativeServiceDatagram(const DatagramHeader &header, quint8 subtype,
+                                 const QByteArray &text);
 
 // A display-network data datagram (class 'A', type 'D') with one field: the wall-clock
 // time in ms since 1970, as the hub sends it.

@@ -3,6 +3,7 @@
 // datagrams, so that the display shows live values on a development machine.
 
 #include "BoatModel.h"
+#include "SaveStorm.h"
 #include "Wire.h"
 
 #include <QCommandLineParser>
@@ -54,6 +55,7 @@ struct Options
     quint8 senderId = 0;
     bool checkBytes = false;
     bool wallClock = false;
+    double saveRate = 0; // messages a second that make the display save; 0: none
 };
 
 class BusSimulator : public QObject
@@ -61,6 +63,7 @@ class BusSimulator : public QObject
 public:
     explicit BusSimulator(const Options &options)
         : m_options(options)
+        , m_saves(options.node)
     {
         if (options.address.isMulticast())
             m_socket.setSocketOption(QAbstractSocket::MulticastTtlOption, 1); // this link only
@@ -68,6 +71,11 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.start(qMax(1, int(1000.0 / options.rate)));
         m_clock.start();
+        if (options.saveRate > 0) {
+            connect(&m_saveTimer, &QTimer::timeout, this, &BusSimulator::sendSave);
+            m_saveTimer.setTimerType(Qt::PreciseTimer);
+            m_saveTimer.start(qMax(1, int(1000.0 / options.saveRate)));
+        }
         tick();
     }
 
@@ -107,6 +115,7 @@ private:
         ++m_sent;
         if (m_options.count > 0 && m_sent >= m_options.count) {
             m_timer.stop();
+            m_saveTimer.stop();
             QCoreApplication::quit();
         }
     }
@@ -114,6 +123,16 @@ private:
     void send(const QByteArray &frame, const QDateTime &now)
     {
         write(Wire::fastnetDatagram(header(now), frame));
+    }
+
+    void sendSave()
+    {
+        const SaveStorm::Message message = m_saves.next();
+        const QDateTime now = QDateTime::currentDateTime();
+        if (message.native)
+            write(Wire::nativeServiceDatagram(header(now), message.subtype, message.bytes));
+        else
+            send(message.bytes, now);
     }
 
     void sendWallClock(const QDateTime &now)
@@ -140,8 +159,10 @@ private:
 
     Options m_options;
     BoatModel m_model;
+    SaveStorm m_saves;
     QUdpSocket m_socket;
     QTimer m_timer;
+    QTimer m_saveTimer;
     QElapsedTimer m_clock;
     qint64 m_sent = 0;
     quint8 m_sequence = 0;
@@ -160,7 +181,9 @@ int main(int argc, char *argv[])
             "display-network datagrams: boat speed (65), heading (73), apparent and true wind "
             "(77, 81, 85, 89, 109), depth (193), local time (220), course and speed over ground "
             "(233, 235), engine revolutions in hundreds per minute (56) and, once a second, "
-            "the position."));
+            "the position. With --saves it also sends, in turn, what makes a display save its "
+            "files: channel and group titles, lighting levels, the preferred heading source, the "
+            "bearing mode and a true wind angle that swings across the page-switching limits."));
     parser.addHelpOption();
     const QCommandLineOption address({ "a", "address" }, "Destination address.", "address", "127.0.0.1");
     const QCommandLineOption port({ "p", "port" }, "Destination port.", "port", "2040");
@@ -173,11 +196,15 @@ int main(int argc, char *argv[])
     // Off by default: a display run as root sets the machine's clock from it.
     const QCommandLineOption wallClock("wall-clock",
                                        "Also send the network time (wall-clock field) once a second.");
-    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock });
+    const QCommandLineOption saves("saves",
+                                   "Also send this many messages a second that make the "
+                                   "display save titles, settings and pages (0: none).",
+                                   "rate", "0");
+    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock, saves });
     parser.process(app);
 
     Options options;
-    bool ok[5] = {};
+    bool ok[6] = {};
     options.address = QHostAddress(parser.value(address));
     options.port = parser.value(port).toUShort(&ok[0]);
     options.rate = parser.value(rate).toDouble(&ok[1]);
@@ -186,9 +213,10 @@ int main(int argc, char *argv[])
     const uint senderValue = parser.value(sender).toUInt(&ok[4], 0);
     options.checkBytes = parser.isSet(check);
     options.wallClock = parser.isSet(wallClock);
+    options.saveRate = parser.value(saves).toDouble(&ok[5]);
     if (options.address.isNull() || !ok[0] || options.port == 0 || !ok[1] || options.rate <= 0
         || options.rate > 1000 || !ok[2] || options.count < 0 || !ok[3] || nodeValue > 255 || !ok[4]
-        || senderValue > 255) {
+        || senderValue > 255 || !ok[5] || options.saveRate < 0 || options.saveRate > 1000) {
         std::fprintf(stderr, "bussim: invalid option (see --help)\n");
         return 2;
     }
@@ -197,6 +225,9 @@ int main(int argc, char *argv[])
 
     std::printf("bussim: sending to %s:%u, %g datagrams a second, from node 0x%02X\n",
                 qPrintable(options.address.toString()), options.port, options.rate, options.node);
+    if (options.saveRate > 0)
+        std::printf("bussim: and %g messages a second that make the display save\n",
+                    options.saveRate);
     std::fflush(stdout);
     BusSimulator simulator(options);
     return app.exec();
