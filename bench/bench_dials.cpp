@@ -5,6 +5,7 @@
 // board); each iteration is one frame, timed from the scene graph's synchronisation to
 // the frame's hand-over.
 
+#include "bench/BenchPanel.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -205,8 +206,8 @@ BENCHMARK(BM_NineDialsTurning)->UseManualTime()->Iterations(600)->Unit(benchmark
 // builds the paths and the shape parses them.
 void BM_CreateFace(benchmark::State &state)
 {
-    static const char *const kFaces[] = { "AWS", "Depth", "RPM", "AWA", "Rudder", "Compass",
-                                          "TWD", "Clock", "Pointer", "Vessel" };
+    static const char *const kFaces[] = { "AWS",     "Depth", "RPM",   "AWA",     "Rudder",
+                                          "Compass", "TWD",   "Clock", "Pointer", "Vessel" };
     const QString face = QString::fromLatin1(kFaces[state.range(0)]);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -226,23 +227,5 @@ BENCHMARK(BM_CreateFace)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // An 800 by 480 panel without a display server.
-    QTemporaryDir config;
-    const QString screens = config.filePath(QStringLiteral("screens.json"));
-    QFile file(screens);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
-                          "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
-            <= 0)
-        return 1;
-    file.close();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM",
-                QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
-
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPanelBenchmarks(argc, argv);
 }

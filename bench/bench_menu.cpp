@@ -6,6 +6,7 @@
 #include "app/ButtonReader.h"
 #include "app/Startup.h"
 #include "bench/BenchHome.h"
+#include "bench/BenchPanel.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -144,22 +145,5 @@ BENCHMARK(BM_MenuAndPageKeyToNewList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir config;
-    const QString screens = config.filePath(QStringLiteral("screens.json"));
-    QFile file(screens);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
-                          "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
-            <= 0)
-        return 1;
-    file.close();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM",
-                QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
-
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPanelBenchmarks(argc, argv);
 }

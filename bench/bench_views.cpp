@@ -7,6 +7,7 @@
 #include "app/Backend.h"
 #include "app/Startup.h"
 #include "bench/BenchHome.h"
+#include "bench/BenchPanel.h"
 #include "data/DataStore.h"
 #include "data/Seams.h"
 #include "network/KVProtocol.h"
@@ -308,23 +309,5 @@ BENCHMARK(BM_UdpDatagramToCellText)->Unit(benchmark::kMicrosecond)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    // An 800 by 480 panel without a display server.
-    QTemporaryDir config;
-    const QString screens = config.filePath(QStringLiteral("screens.json"));
-    QFile file(screens);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
-                          "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
-            <= 0)
-        return 1;
-    file.close();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM",
-                QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
-
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPanelBenchmarks(argc, argv);
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+// Runs the benchmarks of a view program on an 800 by 480 panel without a display server
+// (unless QT_QPA_PLATFORM chooses another), inside a QGuiApplication. Answers main's
+// exit code.
+int runPanelBenchmarks(int argc, char **argv);
