@@ -36,8 +36,9 @@ DataStore::DataStore()
     // removed before anything is read, so that nothing waits on a dead lock.
     if (QLockFile(DataFiles::cSettings + QStringLiteral(".lock")).removeStaleLockFile())
         qWarning("DataStore: Removed the settings lock left by an earlier run.");
-    if (const int leftovers = SafeSave::removeLeftovers(
-            { DataFiles::cConfig, DataFiles::cChannels, DataFiles::cSettings }))
+    if (const int leftovers
+        = SafeSave::removeLeftovers({ DataFiles::cConfig, DataFiles::cChannels,
+                                      DataFiles::cSettings, DataFiles::cGraphHistory }))
         qWarning() << "DataStore: Removed" << leftovers << "temporary files of unfinished saves.";
     m_settings = std::make_unique<QSettings>(DataFiles::cSettings, QSettings::IniFormat);
 

@@ -12,6 +12,7 @@ inline const QString cDefaultChannels = QStringLiteral(":/config/headings.defaul
 inline const QString cConfig = QStringLiteral("config.json");
 inline const QString cDefaultConfig = QStringLiteral(":/config/config.default.json");
 inline const QString cSettings = QStringLiteral("config.ini");
+inline const QString cGraphHistory = QStringLiteral("graphdata.dat");
 inline const QString cSplash = QStringLiteral("file:////opt/Zelvo/images/splash");
 inline const QString cSplashDefault = QStringLiteral("qrc:images/logo.png");
 } // namespace DataFiles

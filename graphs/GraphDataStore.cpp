@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-const QString GraphDataStore::cFileName = QStringLiteral("graphdata.dat");
+const QString GraphDataStore::cFileName = DataFiles::cGraphHistory;
 
 namespace {
 

@@ -56,10 +56,10 @@ private slots:
     void leftoversOfCutOffSavesAreRemoved()
     {
         const QStringList leftovers { "config.json.Ab3dEf", "headings.json.ZZZZZZ",
-                                      "config.ini.a1b2c3" };
+                                      "config.ini.a1b2c3", "graphdata.dat.Ab3dEf" };
         const QStringList kept { "config.json.rejected", "config.json.Ab3dE",
                                  "config.json.Ab3dEf.x", "other.json.Ab3dEf",
-                                 "config.json.Ab-dEf",   "graphdata.dat.Ab3dEf" };
+                                 "config.json.Ab-dEf",   "graphdata.dat.tmp" };
         for (const QString &name : leftovers + kept)
             QVERIFY(m_sandbox->home.write(name, "x"));
         m_store = std::make_unique<DataStore>();
