@@ -31,6 +31,8 @@ for orientation in landscape portrait; do
     for view in menu dropdown number; do
         shoot "screenshot-$view-$orientation.png" "$orientation" "$view"
     done
+    # The menu frame in the dark theme too.
+    shoot "screenshot-menu-dark-$orientation.png" "$orientation" menu dark
 done
 
 # Every dial face with its needle, at the dial size of a nine-cell page and of a single
