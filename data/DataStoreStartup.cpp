@@ -52,9 +52,12 @@ DataStore::DataStore()
 
     if (LoadChannels(DataFiles::cChannels)) {
         qInfo("Loaded saved channel headings.");
-    } else if (keepRejected(DataFiles::cChannels), LoadChannels(DataFiles::cDefaultChannels)) {
-        qInfo("Loaded default channel headings.");
-        SaveChannels(DataFiles::cChannels);
+    } else {
+        keepRejected(DataFiles::cChannels);
+        if (LoadChannels(DataFiles::cDefaultChannels)) {
+            qInfo("Loaded default channel headings.");
+            SaveChannels(DataFiles::cChannels);
+        }
     }
 
     m_watcher->addPath(DataFiles::cConfig);
