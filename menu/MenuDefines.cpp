@@ -38,7 +38,7 @@ int dropdownOveride = -1;
 
 namespace {
 
-struct PageSpec
+struct PageFields
 {
     QString title;
     int type = EditPage;
@@ -50,17 +50,17 @@ struct PageSpec
     bool noTimeout = false;
 };
 
-MenuPagePtr page(const PageSpec &spec)
+MenuPagePtr page(const PageFields &fields)
 {
     auto made = MenuPagePtr::create();
-    made->title = spec.title;
-    made->type = spec.type;
-    made->items = spec.items;
-    made->data = spec.data;
-    made->populate = spec.populate;
-    made->exit = spec.exit;
-    made->index = spec.index;
-    made->noTimeout = spec.noTimeout;
+    made->title = fields.title;
+    made->type = fields.type;
+    made->items = fields.items;
+    made->data = fields.data;
+    made->populate = fields.populate;
+    made->exit = fields.exit;
+    made->index = fields.index;
+    made->noTimeout = fields.noTimeout;
     return made;
 }
 
@@ -175,13 +175,13 @@ const bool treeBuilt = [] {
                         placeMiscColourPage(*cellEdit, 4, store, menu);
                     });
 
-    PageSpec nightBorder { QStringLiteral("Border Colour - Night"), BorderColour };
+    PageFields nightBorder { QStringLiteral("Border Colour - Night"), BorderColour };
     nightBorder.populate = [](DataStore *, MenuHandler *, Backend *) { nightmode = true; };
     nightBorder.exit = [](DataStore *, MenuHandler *, Backend *) {
         nightmode = false;
         dropdownOveride = -1;
     };
-    PageSpec addPage { QStringLiteral("Add Page"), LayoutPage };
+    PageFields addPage { QStringLiteral("Add Page"), LayoutPage };
     addPage.noTimeout = true;
     pageMenu = list(&mainMenu, QStringLiteral("Page"),
                     {
@@ -192,7 +192,7 @@ const bool treeBuilt = [] {
                         page(nightBorder),
                     });
 
-    PageSpec networkStatistics { QStringLiteral("Network Statistics") };
+    PageFields networkStatistics { QStringLiteral("Network Statistics") };
     networkStatistics.noTimeout = true;
     systemMenu = list(&mainMenu, QStringLiteral("System"),
                       {
@@ -200,9 +200,9 @@ const bool treeBuilt = [] {
                           page(networkStatistics),
                       });
 
-    PageSpec statistics { QStringLiteral("Statistics") };
+    PageFields statistics { QStringLiteral("Statistics") };
     statistics.noTimeout = true;
-    PageSpec about { QStringLiteral("About Device") };
+    PageFields about { QStringLiteral("About Device") };
     about.noTimeout = true;
     displayMenu = list(&mainMenu, QStringLiteral("This Display"),
                        {

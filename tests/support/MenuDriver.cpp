@@ -4,21 +4,8 @@
 #include <QTest>
 
 MenuDriver::MenuDriver(const QJsonObject &config)
+    : MachineParts(config)
 {
-    keyChip = std::make_unique<ScopedEnv>("ZELVO_KEY_GPIO_CHIP",
-                                          QFile::encodeName(sandbox.home.file("dev/no-key-chip")));
-    alarmChip = std::make_unique<ScopedEnv>(
-        "ZELVO_ALARM_GPIO_CHIP", QFile::encodeName(sandbox.home.file("dev/no-alarm-chip")));
-    sandbox.writeConfig(config);
-    sandbox.writeTitles({});
-    store = std::make_unique<DataStore>();
-    backend = std::make_unique<Backend>();
-    sender = std::make_unique<RecordingSender>(store.get());
-    protocol = std::make_unique<ProtocolHandler>(store.get(), sender.get());
-    statistics = std::make_unique<Statistics>(nullptr);
-    keys = std::make_unique<RecordingKeypad>(store.get(), &timeline);
-    fastnet = std::make_unique<RecordingFastnet>(sender.get(), &timeline);
-    alarmOutput = std::make_unique<RecordingAlarmOutput>(&timeline);
     menu = std::make_unique<MenuHandler>(backend.get(), store.get(), nullptr);
     machine = std::make_unique<QMLStateMachine>(
         backend.get(), store.get(), keys.get(), fastnet.get(), sender.get(), protocol.get(),
@@ -32,16 +19,9 @@ MenuDriver::MenuDriver(const QJsonObject &config)
 
 MenuDriver::~MenuDriver()
 {
+    // The machine before the menu it is connected to.
     machine.reset();
     menu.reset();
-    alarmOutput.reset();
-    fastnet.reset();
-    keys.reset();
-    statistics.reset();
-    protocol.reset();
-    sender.reset();
-    backend.reset();
-    store.reset();
 }
 
 void MenuDriver::record()

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class MenuDriver
+class MenuDriver : public MachineParts
 {
 public:
     // config: the store's "config.json"; the default is two pages of one text cell each.
@@ -34,19 +34,6 @@ public:
     [[nodiscard]] QStringList entries() const { return m_entries; }
     [[nodiscard]] QList<QVariantMap> rows() const { return m_rows; }
 
-    Timeline timeline;
-    StoreSandbox sandbox;
-    FakeTimers timers;
-    std::unique_ptr<ScopedEnv> keyChip;
-    std::unique_ptr<ScopedEnv> alarmChip;
-    std::unique_ptr<DataStore> store;
-    std::unique_ptr<Backend> backend;
-    std::unique_ptr<RecordingSender> sender;
-    std::unique_ptr<ProtocolHandler> protocol;
-    std::unique_ptr<Statistics> statistics;
-    std::unique_ptr<RecordingKeypad> keys;
-    std::unique_ptr<RecordingFastnet> fastnet;
-    std::unique_ptr<RecordingAlarmOutput> alarmOutput;
     std::unique_ptr<MenuHandler> menu;
     std::unique_ptr<QMLStateMachine> machine;
 

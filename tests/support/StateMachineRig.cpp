@@ -77,7 +77,7 @@ RecordingAlarmOutput::RecordingAlarmOutput(Timeline *timeline)
 {
 }
 
-StateMachineRig::StateMachineRig(const QJsonObject &config, bool withWeb)
+MachineParts::MachineParts(const QJsonObject &config)
 {
     // Neither GPIO chip exists: the keypad and the output log it and run on.
     keyChip = std::make_unique<ScopedEnv>("ZELVO_KEY_GPIO_CHIP",
@@ -94,6 +94,11 @@ StateMachineRig::StateMachineRig(const QJsonObject &config, bool withWeb)
     keys = std::make_unique<RecordingKeypad>(store.get(), &timeline);
     fastnet = std::make_unique<RecordingFastnet>(sender.get(), &timeline);
     alarmOutput = std::make_unique<RecordingAlarmOutput>(&timeline);
+}
+
+StateMachineRig::StateMachineRig(const QJsonObject &config, bool withWeb)
+    : MachineParts(config)
+{
     menu = std::make_unique<RecordingMenu>(backend.get(), store.get(), &timeline);
     if (withWeb)
         web = std::make_unique<FakeWebRequests>();
@@ -110,17 +115,10 @@ void StateMachineRig::rebuildMachine()
 
 StateMachineRig::~StateMachineRig()
 {
+    // The machine before the menu and the web interface it is connected to.
     machine.reset();
     web.reset();
     menu.reset();
-    alarmOutput.reset();
-    fastnet.reset();
-    keys.reset();
-    statistics.reset();
-    protocol.reset();
-    sender.reset();
-    backend.reset();
-    store.reset();
 }
 
 QJsonObject StateMachineRig::pagesOf(const QList<int> &cellCounts)

@@ -121,7 +121,35 @@ signals:
     void WRH_ToggleTest(bool on);
 };
 
-class StateMachineRig
+// The objects the application state machine joins, made as start-up makes them and kept
+// off the machine: a store in a sandbox, no GPIO chips, a recording keypad, sender,
+// Fastnet link and alarm output, all writing into one timeline. Members are destroyed
+// in reverse order, the store last.
+class MachineParts
+{
+public:
+    // config: the store's "config.json".
+    explicit MachineParts(const QJsonObject &config);
+    MachineParts(const MachineParts &) = delete;
+    MachineParts &operator=(const MachineParts &) = delete;
+
+    Timeline timeline;
+    LogCapture log;
+    StoreSandbox sandbox;
+    FakeTimers timers;
+    std::unique_ptr<ScopedEnv> keyChip;
+    std::unique_ptr<ScopedEnv> alarmChip;
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<RecordingSender> sender;
+    std::unique_ptr<ProtocolHandler> protocol;
+    std::unique_ptr<Statistics> statistics;
+    std::unique_ptr<RecordingKeypad> keys;
+    std::unique_ptr<RecordingFastnet> fastnet;
+    std::unique_ptr<RecordingAlarmOutput> alarmOutput;
+};
+
+class StateMachineRig : public MachineParts
 {
 public:
     // config: the store's "config.json"; withWeb: whether a web interface exists.
@@ -163,20 +191,6 @@ public:
     void run(const QString &script);
     void step(const QString &token);
 
-    Timeline timeline;
-    LogCapture log;
-    StoreSandbox sandbox;
-    FakeTimers timers;
-    std::unique_ptr<ScopedEnv> keyChip;
-    std::unique_ptr<ScopedEnv> alarmChip;
-    std::unique_ptr<DataStore> store;
-    std::unique_ptr<Backend> backend;
-    std::unique_ptr<RecordingSender> sender;
-    std::unique_ptr<ProtocolHandler> protocol;
-    std::unique_ptr<Statistics> statistics;
-    std::unique_ptr<RecordingKeypad> keys;
-    std::unique_ptr<RecordingFastnet> fastnet;
-    std::unique_ptr<RecordingAlarmOutput> alarmOutput;
     std::unique_ptr<RecordingMenu> menu;
     std::unique_ptr<FakeWebRequests> web;
     std::unique_ptr<QMLStateMachine> machine;

@@ -280,12 +280,12 @@ QString DialGeometry::toSvg(const QPainterPath &path)
     return svg;
 }
 
-DialGeometry::Frame DialGeometry::frameOf(const QVariantMap &spec)
+DialGeometry::Frame DialGeometry::frameOf(const QVariantMap &face)
 {
-    const double width = spec.value(QStringLiteral("width")).toDouble();
-    const double height = spec.value(QStringLiteral("height")).toDouble();
+    const double width = face.value(QStringLiteral("width")).toDouble();
+    const double height = face.value(QStringLiteral("height")).toDouble();
     return { QPointF(width / 2, height / 2),
-             spec.value(QStringLiteral("diameter")).toDouble() / 2 };
+             face.value(QStringLiteral("diameter")).toDouble() / 2 };
 }
 
 QList<DialGeometry::Tick> DialGeometry::ticksOf(const QVariantList &list)
@@ -312,18 +312,18 @@ QVariantList DialGeometry::ticks(double first, double step, int count, int major
     return list;
 }
 
-QString DialGeometry::discPath(const QVariantMap &spec) const
+QString DialGeometry::discPath(const QVariantMap &face) const
 {
-    return toSvg(disc(frameOf(spec)));
+    return toSvg(disc(frameOf(face)));
 }
 
-QString DialGeometry::marksPath(const QVariantMap &spec) const
+QString DialGeometry::marksPath(const QVariantMap &face) const
 {
-    const Frame frame = frameOf(spec);
+    const Frame frame = frameOf(face);
     QPainterPath path;
-    for (const Tick &t : ticksOf(spec.value(QStringLiteral("ticks")).toList()))
+    for (const Tick &t : ticksOf(face.value(QStringLiteral("ticks")).toList()))
         path.addPath(tick(frame, t));
-    for (const QVariant &item : spec.value(QStringLiteral("labels")).toList()) {
+    for (const QVariant &item : face.value(QStringLiteral("labels")).toList()) {
         const QVariantMap map = item.toMap();
         Label l;
         l.text = map.value(QStringLiteral("text")).toString();
@@ -337,7 +337,7 @@ QString DialGeometry::marksPath(const QVariantMap &spec) const
                            map.value(QStringLiteral("y")).toDouble());
         path.addPath(label(frame, l));
     }
-    const QVariantMap h = spec.value(QStringLiteral("hull")).toMap();
+    const QVariantMap h = face.value(QStringLiteral("hull")).toMap();
     if (!h.isEmpty()) {
         path.addPath(hull(frame,
                           { h.value(QStringLiteral("halfLength")).toDouble(),
@@ -346,25 +346,25 @@ QString DialGeometry::marksPath(const QVariantMap &spec) const
                             h.value(QStringLiteral("transom")).toDouble(),
                             h.value(QStringLiteral("line")).toDouble() }));
     }
-    if (spec.value(QStringLiteral("lubber")).toBool())
+    if (face.value(QStringLiteral("lubber")).toBool())
         path.addPath(lubberMark(frame));
     return toSvg(path);
 }
 
-QString DialGeometry::bandPath(const QVariantMap &spec, double from, double to) const
+QString DialGeometry::bandPath(const QVariantMap &face, double from, double to) const
 {
     return toSvg(
-        band(frameOf(spec), ticksOf(spec.value(QStringLiteral("ticks")).toList()), from, to));
+        band(frameOf(face), ticksOf(face.value(QStringLiteral("ticks")).toList()), from, to));
 }
 
-QString DialGeometry::needlePath(const QVariantMap &spec) const
+QString DialGeometry::needlePath(const QVariantMap &face) const
 {
-    return toSvg(needle(frameOf(spec)));
+    return toSvg(needle(frameOf(face)));
 }
 
-QString DialGeometry::circlePath(const QVariantMap &spec, double radius) const
+QString DialGeometry::circlePath(const QVariantMap &face, double radius) const
 {
-    Frame frame = frameOf(spec);
+    Frame frame = frameOf(face);
     frame.radius *= radius;
     return toSvg(disc(frame));
 }

@@ -96,18 +96,18 @@ public:
 
     [[nodiscard]] static QString toSvg(const QPainterPath &path);
 
-    // From QML. A face spec is a map: width and height of the design frame, diameter of
+    // From QML. A face is described by a map: width and height of the design frame, diameter of
     // the disc, ticks (list of {bearing, kind}), labels (list of {text, bearing, distance,
     // height, width, turned} or {text, x, y, height, width}) and an optional hull {halfLength,
     // beam, beamBehindCentre, transom, line}; lubber true adds the lubber mark.
     Q_INVOKABLE QVariantList ticks(double first, double step, int count, int majorEvery,
                                    const QVariantList &cardinals = {}) const;
-    Q_INVOKABLE QString discPath(const QVariantMap &spec) const;
-    Q_INVOKABLE QString marksPath(const QVariantMap &spec) const;
-    Q_INVOKABLE QString bandPath(const QVariantMap &spec, double from, double to) const;
-    Q_INVOKABLE QString needlePath(const QVariantMap &spec) const;
-    Q_INVOKABLE QString circlePath(const QVariantMap &spec, double radius) const;
+    Q_INVOKABLE QString discPath(const QVariantMap &face) const;
+    Q_INVOKABLE QString marksPath(const QVariantMap &face) const;
+    Q_INVOKABLE QString bandPath(const QVariantMap &face, double from, double to) const;
+    Q_INVOKABLE QString needlePath(const QVariantMap &face) const;
+    Q_INVOKABLE QString circlePath(const QVariantMap &face, double radius) const;
 
-    [[nodiscard]] static Frame frameOf(const QVariantMap &spec);
+    [[nodiscard]] static Frame frameOf(const QVariantMap &face);
     [[nodiscard]] static QList<Tick> ticksOf(const QVariantList &list);
 };
