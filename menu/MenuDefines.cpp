@@ -1,12 +1,15 @@
 // The menu tree: building blocks, editing context and the lists from the two roots
-// down. Built in source order during static initialisation, children before parents;
-// the rows of the individual pages come with the pages themselves.
+// down, built once, children before parents. The pages come from their own files
+// (CellPages, DevicePages, SystemPages) with their rows and callbacks.
 
 #include "menu/MenuDefines.h"
 
 #include "app/Backend.h"
 #include "data/DataStore.h"
+#include "menu/CellPages.h"
+#include "menu/DevicePages.h"
 #include "menu/MenuHandler.h"
+#include "menu/SystemPages.h"
 
 void EmptyFunction(DataStore *, MenuHandler *, Backend *)
 {
@@ -36,33 +39,21 @@ bool nightmode = false;
 int currentRule = -1;
 int dropdownOveride = -1;
 
-namespace {
-
-struct PageFields
-{
-    QString title;
-    int type = EditPage;
-    MenuRows *items = &EmptyEntry;
-    MenuDataRows *data = &EmptyDataEntry;
-    MenuAction populate = EmptyFunction;
-    MenuAction exit = EmptyFunction;
-    int *index = &zero;
-    bool noTimeout = false;
-};
-
-MenuPagePtr page(const PageFields &fields)
+MenuPagePtr makePage(const PageFields &fields)
 {
     auto made = MenuPagePtr::create();
     made->title = fields.title;
     made->type = fields.type;
-    made->items = fields.items;
-    made->data = fields.data;
+    made->items = fields.items ? fields.items : &EmptyEntry;
+    made->data = fields.data ? fields.data : &EmptyDataEntry;
     made->populate = fields.populate;
     made->exit = fields.exit;
-    made->index = fields.index;
+    made->index = fields.index ? fields.index : &zero;
     made->noTimeout = fields.noTimeout;
     return made;
 }
+
+namespace {
 
 QSharedPointer<MenuItem> submenu(const QString &title, const MenuListPtr &list)
 {
@@ -83,12 +74,6 @@ MenuListPtr list(MenuListPtr *parent, const QString &title,
     made->items = entries;
     made->populate = std::move(populate);
     return made;
-}
-
-// The colour pages of a cell: what they edit differs only through the editing context.
-MenuPagePtr colourPage(const QString &title, MenuPageType type)
-{
-    return page({ title, type });
 }
 
 void resetEditingContext()
@@ -126,7 +111,7 @@ void placeMiscColourPage(MenuList &cellList, int position, DataStore *store, Men
 
 } // namespace
 
-MenuPagePtr miscColourPage = colourPage(QStringLiteral("Misc Colour"), MiscColour);
+MenuPagePtr miscColourPage;
 
 namespace MenuInterface {
 MenuListPtr mainMenu;
@@ -135,24 +120,29 @@ MenuListPtr displayMenu;
 MenuListPtr systemMenu;
 MenuListPtr cellEdit;
 MenuListPtr cellNightEdit;
-} // namespace MenuInterface
 
-MenuListPtr RemoteDisplayMenu = list(&MenuInterface::systemMenu, QStringLiteral("Remote Displays"),
-                                     { submenu(QStringLiteral("Loading..."), {}) });
+void buildTree()
+{
+    static bool built = false;
+    if (built)
+        return;
+    built = true;
 
-namespace {
+    using DevicePages::colourPage;
 
-// Builds the lists, children before parents, into the globals declared above.
-const bool treeBuilt = [] {
-    using namespace MenuInterface;
+    RemoteDisplayMenu
+        = list(&systemMenu, QStringLiteral("Remote Displays"),
+               { submenu(QStringLiteral("Loading..."), {}) }, SystemPages::populateRemoteDisplays);
+
+    miscColourPage = colourPage(QStringLiteral("Misc Colour"), MiscColour);
 
     cellNightEdit = list(&cellEdit, QStringLiteral("Edit Cell Night Mode"),
                          {
                              colourPage(QStringLiteral("Title Colour"), TitleColour),
                              colourPage(QStringLiteral("Data Colour"), DataColour),
                              colourPage(QStringLiteral("Background Colour"), BackgroundColour),
-                             page({ QStringLiteral("Rules") }),
-                             page({ QStringLiteral("Clear Night Mode") }),
+                             CellPages::rules(),
+                             CellPages::clearNightMode(),
                          },
                          [](DataStore *store, MenuHandler *menu, Backend *) {
                              nightmode = true;
@@ -161,72 +151,69 @@ const bool treeBuilt = [] {
 
     cellEdit = list(nullptr, QStringLiteral("Edit Cell"),
                     {
-                        page({ QStringLiteral("Data Channel"), ChannelSelectPage, &EmptyEntry,
-                               &EmptyDataEntry, EmptyFunction, EmptyFunction, &activeIndex }),
-                        page({ QStringLiteral("Type") }),
+                        CellPages::dataChannel(),
+                        CellPages::cellType(),
                         colourPage(QStringLiteral("Title Colour"), TitleColour),
                         colourPage(QStringLiteral("Data Colour"), DataColour),
                         colourPage(QStringLiteral("Background Colour"), BackgroundColour),
                         submenu(QStringLiteral("Night Mode"), cellNightEdit),
-                        page({ QStringLiteral("Rules") }),
+                        CellPages::rules(),
                     },
                     [](DataStore *store, MenuHandler *menu, Backend *) {
                         resetEditingContext();
                         placeMiscColourPage(*cellEdit, 4, store, menu);
                     });
 
-    PageFields nightBorder { QStringLiteral("Border Colour - Night"), BorderColour };
-    nightBorder.populate = [](DataStore *, MenuHandler *, Backend *) { nightmode = true; };
-    nightBorder.exit = [](DataStore *, MenuHandler *, Backend *) {
+    // The night border page is the day one's twin, editing the night colour.
+    MenuPagePtr nightBorder = colourPage(QStringLiteral("Border Colour - Night"), BorderColour);
+    nightBorder->populate
+        = [colours = nightBorder->populate](DataStore *store, MenuHandler *menu, Backend *backend) {
+              nightmode = true;
+              colours(store, menu, backend);
+          };
+    nightBorder->exit = [](DataStore *, MenuHandler *, Backend *) {
         nightmode = false;
         dropdownOveride = -1;
     };
-    PageFields addPage { QStringLiteral("Add Page"), LayoutPage };
-    addPage.noTimeout = true;
     pageMenu = list(&mainMenu, QStringLiteral("Page"),
                     {
-                        page(addPage),
-                        page({ QStringLiteral("Delete Page"), LayoutPage }),
-                        page({ QStringLiteral("Page Layout"), LayoutPage }),
-                        page({ QStringLiteral("Border Colour - Day"), BorderColour }),
-                        page(nightBorder),
+                        CellPages::addPage(),
+                        CellPages::deletePage(),
+                        CellPages::pageLayout(),
+                        colourPage(QStringLiteral("Border Colour - Day"), BorderColour),
+                        nightBorder,
                     });
 
-    PageFields networkStatistics { QStringLiteral("Network Statistics") };
-    networkStatistics.noTimeout = true;
     systemMenu = list(&mainMenu, QStringLiteral("System"),
                       {
                           submenu(QStringLiteral("Remote Displays"), RemoteDisplayMenu),
-                          page(networkStatistics),
+                          SystemPages::networkStatistics(),
                       });
 
-    PageFields statistics { QStringLiteral("Statistics") };
-    statistics.noTimeout = true;
-    PageFields about { QStringLiteral("About Device") };
-    about.noTimeout = true;
     displayMenu = list(&mainMenu, QStringLiteral("This Display"),
                        {
-                           page({ QStringLiteral("Alarm") }),
-                           page({ QStringLiteral("Lighting") }),
-                           page({ QStringLiteral("Screensaver") }),
-                           page({ QStringLiteral("Context Switching") }),
-                           page({ QStringLiteral("Theme & Orientation") }),
-                           page(statistics),
-                           page(about),
-                           page({ QStringLiteral("Reset") }),
+                           DevicePages::alarm(),
+                           DevicePages::lighting(),
+                           DevicePages::screensaver(),
+                           CellPages::contextSwitching(),
+                           DevicePages::themeAndOrientation(),
+                           SystemPages::statistics(),
+                           SystemPages::aboutDevice(),
+                           SystemPages::reset(),
                        });
 
     mainMenu = list(nullptr, QStringLiteral("Main Menu"),
                     {
-                        page({ QStringLiteral("MOB") }),
-                        page({ QStringLiteral("Timer") }),
+                        SystemPages::manOverboard(),
+                        SystemPages::timer(),
                         submenu(QStringLiteral("Page"), pageMenu),
                         submenu(QStringLiteral("This Display"), displayMenu),
                         submenu(QStringLiteral("System"), systemMenu),
-                        page({ QStringLiteral("Event Logs"), EventLogPage }),
+                        SystemPages::eventLogs(),
                     },
                     [](DataStore *, MenuHandler *, Backend *) { resetEditingContext(); });
-    return true;
-}();
+}
 
-} // namespace
+} // namespace MenuInterface
+
+MenuListPtr RemoteDisplayMenu;

@@ -3,7 +3,7 @@
 // The menu tree as plain records: lists of entries that lead to further lists or to
 // pages, pages of editable rows and read-only data rows. All behaviour lives in the
 // records as callables that receive the application's three services. The tree is
-// built once during static initialisation and lives until the program ends.
+// built once, by the first menu controller, and lives until the program ends.
 
 #include <QList>
 #include <QSharedPointer>
@@ -144,6 +144,22 @@ struct MenuPageDataItem
     MenuDataText value = [](DataStore *, MenuHandler *, Backend *) { return QString(); };
 };
 
+// The fields of a page record: no rows, no data rows, no-op callbacks and the time-out
+// active unless told otherwise.
+struct PageFields
+{
+    QString title;
+    int type = EditPage;
+    MenuRows *items = nullptr;
+    MenuDataRows *data = nullptr;
+    MenuAction populate = EmptyFunction;
+    MenuAction exit = EmptyFunction;
+    int *index = nullptr;
+    bool noTimeout = false;
+};
+
+MenuPagePtr makePage(const PageFields &fields);
+
 // Shared building blocks.
 extern MenuRows EmptyEntry;
 extern MenuDataRows EmptyDataEntry;
@@ -164,6 +180,9 @@ extern MenuListPtr displayMenu;
 extern MenuListPtr systemMenu;
 extern MenuListPtr cellEdit;
 extern MenuListPtr cellNightEdit;
+
+// Builds the whole tree on the first call; later calls do nothing.
+void buildTree();
 } // namespace MenuInterface
 
 extern MenuListPtr RemoteDisplayMenu;

@@ -32,6 +32,7 @@ MenuHandler::MenuHandler(Backend *backend, DataStore *store, QObject *parent)
     , dataStore(store)
     , dataTimer(SingleShotTimer::create(this))
 {
+    MenuInterface::buildTree();
     dataTimer->setInterval(kDataRefreshMs);
     connect(dataTimer, &SingleShotTimer::timeout, this, &MenuHandler::onDataTick);
     connect(this, &MenuHandler::exitMenu, dataTimer, &SingleShotTimer::stop);

@@ -123,6 +123,7 @@ void addExamplePage()
     page->title = QStringLiteral("Example Page");
     page->items = &exampleRows;
     page->data = &EmptyDataEntry;
+    MenuInterface::buildTree();
     MenuInterface::displayMenu->items.prepend(page);
 }
 

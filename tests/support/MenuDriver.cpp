@@ -125,8 +125,10 @@ int MenuDriver::digit() const
 
 ScopedMenuPage::ScopedMenuPage(const MenuListPtr &list, int position, const MenuPagePtr &page)
     : page(page)
-    , m_list(list)
 {
+    // `list` may name a global of the tree that is only filled by the build.
+    MenuInterface::buildTree();
+    m_list = list;
     m_list->items.insert(position, page);
 }
 
