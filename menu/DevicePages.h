@@ -14,4 +14,13 @@ MenuPagePtr alarm();
 MenuPagePtr lighting();
 MenuPagePtr screensaver();
 MenuPagePtr themeAndOrientation();
+
+// The two lighting rows of the hidden menu ("Overdrive Lighting", "Sensitivity"). Built
+// on first use, so another unit may take them during its own static initialisation.
+QSharedPointer<MenuPageItemDropdown> lightingOverdriveRow();
+QSharedPointer<MenuPageItemDropdown> sensitivityRow();
+
+// The menu was left while a brightness was being previewed and not saved: the lighting
+// level gets back the percent it had before the preview began.
+void dropLightingPreview(DataStore *store);
 } // namespace DevicePages

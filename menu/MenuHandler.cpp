@@ -3,6 +3,7 @@
 #include "app/Backend.h"
 #include "app/SingleShotTimer.h"
 #include "data/DataStore.h"
+#include "menu/DevicePages.h"
 #include "menu/MenuNumbers.h"
 
 #include <QVariant>
@@ -119,6 +120,8 @@ void MenuHandler::dropOpenRow()
 void MenuHandler::menuLeft()
 {
     dataTimer->stop();
+    // Left by force with a brightness still being previewed: it is not kept.
+    DevicePages::dropLightingPreview(dataStore);
     dropOpenRow();
 }
 

@@ -3,10 +3,11 @@
 // first walks there with key presses, as the keypad reports them.
 //
 // Usage: zelvo_screenshot <output.png> [landscape|portrait]
-//            [page|kinds|alarm|test|menu|dropdown|number] [light|dark]
+//            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist] [light|dark]
 //   page: nine text cells; kinds: every cell kind; alarm: the alarm dialog over the
 //   page of kinds; test: the keypad test page; menu, dropdown, number: the main menu, a
-//   dropdown open and a number under edit, walked to with key presses.
+//   dropdown open and a number under edit, walked to with key presses; colour,
+//   colourlist: the colour picker with its hue row open, and with its colour row open.
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
@@ -149,6 +150,12 @@ bool walkTo(const QString &view)
         steps = toDisplayList + QList<int> { Menu, Menu, Down };
     else if (view == QLatin1String("number"))
         steps = toDisplayList + QList<int> { Menu, Down, Menu, Menu, Up, Up };
+    // The colour picker on "Border Colour - Day": a custom colour with its hue row open,
+    // and the colour row open on "Preset 3".
+    else if (view == QLatin1String("colour"))
+        steps = { Menu, Down, Down, Menu, Down, Down, Down, Menu, Down, Menu, Down, Down };
+    else if (view == QLatin1String("colourlist"))
+        steps = { Menu, Down, Down, Menu, Down, Down, Down, Menu, Menu, Up };
     else
         return false;
     for (int bit : std::as_const(steps))
@@ -168,7 +175,9 @@ int main(int argc, char *argv[])
     const bool portrait = argc > 2 && qstrcmp(argv[2], "portrait") == 0;
     const QByteArray scene = argc > 3 ? QByteArray(argv[3]) : QByteArray("page");
     const bool dark = argc > 4 && qstrcmp(argv[4], "dark") == 0;
-    const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number";
+    const bool colourView = scene == "colour" || scene == "colourlist";
+    const bool menuView
+        = scene == "menu" || scene == "dropdown" || scene == "number" || colourView;
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
@@ -224,6 +233,9 @@ int main(int argc, char *argv[])
         store.SetChannelData(channel.number, channel.value, degrees(channel.text), 0, 5);
 
     Backend &backend = startup.backend();
+    if (colourView)
+        store.SetColour(store.GetActivePage(false), 0, BORDER_COLOUR, QColor(QStringLiteral("#2a7fbf")),
+                        false, -1);
     if (menuView) {
         addExamplePage();
         if (!walkTo(QString::fromLatin1(scene))) {

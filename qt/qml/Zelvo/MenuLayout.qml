@@ -247,12 +247,16 @@ ColumnLayout {
             visible: menuLayout.sceneState === "MENU_SUBSELECT"
         }
 
-        Item {
+        MenuColourPicker {
             id: colourPage
 
             objectName: "colourPage"
             anchors.fill: parent
             visible: menuLayout.sceneState === "MENU_COLOUR"
+            portrait: menuLayout.portrait
+            menuMaxElements: menuLayout.menuMaxElements
+            selectedMenu: backend.menuIndex
+            menuOpenDropdown: backend.openDropdown
         }
 
         Item {

@@ -1,0 +1,47 @@
+#pragma once
+
+// The rows and callbacks behind the device pages, shared between the units that build
+// them (ColourRows.cpp, LightingRows.cpp, DevicePages.cpp). Every row is built once,
+// during static initialisation of its own unit, and lives for the whole run.
+
+#include "menu/MenuDefines.h"
+
+namespace DevicePages {
+
+// Colour pages: the colour dropdown and the hue, saturation and value rows.
+extern QSharedPointer<MenuPageItemDropdown> Colour;
+extern QSharedPointer<MenuPageItemDropdown> Hue;
+extern QSharedPointer<MenuPageItemDropdown> Saturation;
+extern QSharedPointer<MenuPageItemDropdown> Value;
+extern MenuRows ColourEntries;
+extern MenuRows BorderColourEntries;
+// The colour being edited: hue as an option index (degrees / 10), saturation and value
+// in percent.
+extern int lastHue;
+extern int lastSaturation;
+extern int lastValue;
+
+void UpdateHSV(DataStore *store, MenuHandler *menu, Backend *backend);
+void ExitHSV(DataStore *store, MenuHandler *menu, Backend *backend);
+
+// Lighting.
+extern MenuRows LightingEntries;
+extern MenuRows ButtonLightingEntries;
+extern int CurrentLightingLevel;
+extern int LastLightingPercent;
+// The Lighting page's exit: an unsaved preview is taken back.
+void ExitLighting(DataStore *store, MenuHandler *menu, Backend *backend);
+
+// The on and off options of two-choice rows, drawn as a tick and a cross.
+inline const QString kOn = QStringLiteral("\ue013");
+inline const QString kOff = QStringLiteral("\ue014");
+
+// A dropdown of the given texts; choosing option i runs choose(store, i).
+QSharedPointer<MenuPageItemDropdown>
+choiceRow(const QString &label, const QStringList &texts, MenuRowValue current,
+          std::function<void(DataStore *, int)> choose);
+// An on/off dropdown over a store setting: option 0 (on) while get() is true.
+QSharedPointer<MenuPageItemDropdown> onOffRow(const QString &label, bool (DataStore::*get)(),
+                                              void (DataStore::*set)(bool));
+
+} // namespace DevicePages
