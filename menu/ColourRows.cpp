@@ -3,8 +3,8 @@
 // open page: the active page, the chosen cell, the page type as the colour, and the
 // editing context (nightmode, currentRule).
 
-#include "menu/DeviceRows.h"
 #include "menu/DevicePages.h"
+#include "menu/DeviceRows.h"
 
 #include "app/Backend.h"
 #include "data/DataStore.h"
@@ -26,10 +26,9 @@ struct NamedColour
 
 // In option order; "Purple" is stored as #8000ff, not the SVG purple.
 constexpr NamedColour kNamedColours[] = {
-    { "White", "white" },   { "Grey", "#7f7f7f" },    { "Black", "black" },
-    { "Red", "red" },       { "Orange", "orange" },   { "Yellow", "yellow" },
-    { "Green", "green" },   { "Cyan", "cyan" },       { "Blue", "Blue" },
-    { "Purple", "#8000FF" }, { "Magenta", "magenta" },
+    { "White", "white" },   { "Grey", "#7f7f7f" },   { "Black", "black" },     { "Red", "red" },
+    { "Orange", "orange" }, { "Yellow", "yellow" },  { "Green", "green" },     { "Cyan", "cyan" },
+    { "Blue", "Blue" },     { "Purple", "#8000FF" }, { "Magenta", "magenta" },
 };
 constexpr int kNamedCount = int(std::size(kNamedColours));
 constexpr int kHueOptions = 37; // 0, 10 ... 360 degrees
@@ -104,38 +103,36 @@ QSharedPointer<MenuPageItemDropdown> makeColourRow()
     for (int i = 0; i < kNamedCount; ++i) {
         const QColor colour(QLatin1String(kNamedColours[i].stored));
         row->options << colourChoice(
-                QLatin1String(kNamedColours[i].text),
-                [colour](DataStore *store, MenuHandler *menu) {
-                    const Target t = targetOf(store, menu);
-                    store->SetColour(t.page, t.cell, t.colour, colour, nightmode, currentRule);
-                    menu->redraw();
-                },
-                i);
+            QLatin1String(kNamedColours[i].text),
+            [colour](DataStore *store, MenuHandler *menu) {
+                const Target t = targetOf(store, menu);
+                store->SetColour(t.page, t.cell, t.colour, colour, nightmode, currentRule);
+                menu->redraw();
+            },
+            i);
     }
     const colourPreset presets[] = { PRESET1, PRESET2, PRESET3 };
     for (int p = 0; p < 3; ++p) {
         const colourPreset preset = presets[p];
         row->options << colourChoice(
-                QStringLiteral("Preset %1").arg(p + 1),
-                [preset](DataStore *store, MenuHandler *menu) {
-                    const Target t = targetOf(store, menu);
-                    store->SetColourToPreset(t.page, t.cell, t.colour, preset, nightmode,
-                                             currentRule);
-                    menu->redraw();
-                },
-                kNamedCount + p);
+            QStringLiteral("Preset %1").arg(p + 1),
+            [preset](DataStore *store, MenuHandler *menu) {
+                const Target t = targetOf(store, menu);
+                store->SetColourToPreset(t.page, t.cell, t.colour, preset, nightmode, currentRule);
+                menu->redraw();
+            },
+            kNamedCount + p);
     }
     // The colour shown becomes a plain colour: a preset reference is cut loose.
     row->options << colourChoice(
-            QStringLiteral("Custom"),
-            [](DataStore *store, MenuHandler *menu) {
-                const Target t = targetOf(store, menu);
-                store->SetColour(t.page, t.cell, t.colour,
-                                 store->GetColour(t.page, t.cell, t.colour, nightmode,
-                                                  currentRule),
-                                 nightmode, currentRule);
-            },
-            kNamedCount + 3);
+        QStringLiteral("Custom"),
+        [](DataStore *store, MenuHandler *menu) {
+            const Target t = targetOf(store, menu);
+            store->SetColour(t.page, t.cell, t.colour,
+                             store->GetColour(t.page, t.cell, t.colour, nightmode, currentRule),
+                             nightmode, currentRule);
+        },
+        kNamedCount + 3);
     return row;
 }
 
@@ -159,8 +156,7 @@ void chooseComponent(Component component, int n, DataStore *store, MenuHandler *
     const int value = component == Component::Value ? n : optionNumber(*Value, lastValue);
     // A hue of 360 degrees is the same colour as 0.
     const QColor colour = QColor::fromHsvF(float(degrees % 360) / 360.0f,
-                                           float(saturation) / 100.0f, float(value) / 100.0f,
-                                           1.0f);
+                                           float(saturation) / 100.0f, float(value) / 100.0f, 1.0f);
     const Target t = targetOf(store, menu);
     store->SetColourPreset(t.page, t.cell, t.colour, colour, nightmode, currentRule);
     switch (component) {
@@ -200,7 +196,7 @@ int lastValue = 0;
 QSharedPointer<MenuPageItemDropdown> Colour = makeColourRow();
 QSharedPointer<MenuPageItemDropdown> Hue = makeComponentRow(QStringLiteral("Hue"), &lastHue);
 QSharedPointer<MenuPageItemDropdown> Saturation
-        = makeComponentRow(QStringLiteral("Saturation"), &lastSaturation);
+    = makeComponentRow(QStringLiteral("Saturation"), &lastSaturation);
 QSharedPointer<MenuPageItemDropdown> Value = makeComponentRow(QStringLiteral("Value"), &lastValue);
 
 MenuRows ColourEntries { Colour, Hue, Saturation, Value };
@@ -213,10 +209,9 @@ void UpdateHSV(DataStore *store, MenuHandler *menu, Backend *backend)
     fillComponent(*Value, Component::Value, kPercentOptions, 1);
     if (menu->GetCurrentPageType() > ScreensaverColour)
         return;
-    const QColor colour
-        = store->GetColour(store->GetActivePage(menu->GetMOB()),
-                           backend->property("cellIndex").toInt(),
-                           cellColour(menu->GetCurrentPageType()), nightmode, currentRule);
+    const QColor colour = store->GetColour(
+        store->GetActivePage(menu->GetMOB()), backend->property("cellIndex").toInt(),
+        cellColour(menu->GetCurrentPageType()), nightmode, currentRule);
     // An achromatic colour has no hue (-1): it shows as 0.
     const double hue = double(colour.hsvHueF()) * 36.0;
     lastHue = hue < 0 ? 0 : nearest(hue);

@@ -28,9 +28,9 @@ QSharedPointer<MenuPageItemDropdown> onOffRow(const QString &label, bool (DataSt
                                               void (DataStore::*set)(bool))
 {
     return choiceRow(
-            label, { kOn, kOff },
-            [get](DataStore *store, MenuHandler *, Backend *) { return (store->*get)() ? 0 : 1; },
-            [set](DataStore *store, int option) { (store->*set)(option == 0); });
+        label, { kOn, kOff },
+        [get](DataStore *store, MenuHandler *, Backend *) { return (store->*get)() ? 0 : 1; },
+        [set](DataStore *store, int option) { (store->*set)(option == 0); });
 }
 
 namespace {
@@ -52,8 +52,8 @@ QSharedPointer<MenuPageItemDropdown> makeToggleScreensaver()
     row->options << toggle;
     MenuPageItemDropdown *self = row.get();
     row->currentValue = [self](DataStore *store, MenuHandler *, Backend *) {
-        self->options[0].value = store->IsScreensaverActive() ? QStringLiteral("Hide")
-                                                              : QStringLiteral("Show");
+        self->options[0].value
+            = store->IsScreensaverActive() ? QStringLiteral("Hide") : QStringLiteral("Show");
         return 0;
     };
     return row;
@@ -77,29 +77,27 @@ MenuRows ScreensaverEntries {
     makeToggleScreensaver(),
     makeScreensaverColourLink(),
     choiceRow(
-            QStringLiteral("Screensaver Mode"), { QStringLiteral("Image"), QStringLiteral("Power Save") },
-            [](DataStore *store, MenuHandler *, Backend *) {
-                return store->IsScreensaverInPowerSaveMode() ? 1 : 0;
-            },
-            [](DataStore *store, int option) { store->SetScreensaverMode(option == 1); }),
+        QStringLiteral("Screensaver Mode"),
+        { QStringLiteral("Image"), QStringLiteral("Power Save") },
+        [](DataStore *store, MenuHandler *, Backend *) {
+            return store->IsScreensaverInPowerSaveMode() ? 1 : 0;
+        },
+        [](DataStore *store, int option) { store->SetScreensaverMode(option == 1); }),
 };
 
 MenuRows MenuEntries {
     choiceRow(
-            QStringLiteral("Menu Theme"), { QStringLiteral("Light"), QStringLiteral("Dark") },
-            [](DataStore *store, MenuHandler *, Backend *) {
-                return store->IsMenuThemeDark() ? 1 : 0;
-            },
-            [](DataStore *store, int option) { store->SetMenuTheme(option == 1); }),
+        QStringLiteral("Menu Theme"), { QStringLiteral("Light"), QStringLiteral("Dark") },
+        [](DataStore *store, MenuHandler *, Backend *) { return store->IsMenuThemeDark() ? 1 : 0; },
+        [](DataStore *store, int option) { store->SetMenuTheme(option == 1); }),
     choiceRow(
-            QStringLiteral("Orientation"), { QStringLiteral("Landscape"), QStringLiteral("Portrait") },
-            [](DataStore *store, MenuHandler *, Backend *) {
-                return store->GetOrientation() == Qt::PortraitOrientation ? 1 : 0;
-            },
-            [](DataStore *store, int option) {
-                store->SetOrientation(option == 1 ? Qt::PortraitOrientation
-                                                  : Qt::LandscapeOrientation);
-            }),
+        QStringLiteral("Orientation"), { QStringLiteral("Landscape"), QStringLiteral("Portrait") },
+        [](DataStore *store, MenuHandler *, Backend *) {
+            return store->GetOrientation() == Qt::PortraitOrientation ? 1 : 0;
+        },
+        [](DataStore *store, int option) {
+            store->SetOrientation(option == 1 ? Qt::PortraitOrientation : Qt::LandscapeOrientation);
+        }),
 };
 
 } // namespace

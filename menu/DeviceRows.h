@@ -37,9 +37,9 @@ inline const QString kOn = QStringLiteral("\ue013");
 inline const QString kOff = QStringLiteral("\ue014");
 
 // A dropdown of the given texts; choosing option i runs choose(store, i).
-QSharedPointer<MenuPageItemDropdown>
-choiceRow(const QString &label, const QStringList &texts, MenuRowValue current,
-          std::function<void(DataStore *, int)> choose);
+QSharedPointer<MenuPageItemDropdown> choiceRow(const QString &label, const QStringList &texts,
+                                               MenuRowValue current,
+                                               std::function<void(DataStore *, int)> choose);
 // An on/off dropdown over a store setting: option 0 (on) while get() is true.
 QSharedPointer<MenuPageItemDropdown> onOffRow(const QString &label, bool (DataStore::*get)(),
                                               void (DataStore::*set)(bool));

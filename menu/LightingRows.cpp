@@ -3,8 +3,8 @@
 // used, the key backlight, and the two rows of the hidden menu (overdrive, key
 // sensitivity).
 
-#include "menu/DeviceRows.h"
 #include "menu/DevicePages.h"
+#include "menu/DeviceRows.h"
 
 #include "data/DataStore.h"
 #include "data/Seams.h"
@@ -98,21 +98,21 @@ int nightOption(unsigned char code)
 constexpr unsigned char kNightCodeOfOption[] = { 255, 1, 2, 4, 0 };
 
 const QStringList kKeyLevels { QStringLiteral("Off"), QStringLiteral("1"), QStringLiteral("2"),
-                               QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5") };
+                               QStringLiteral("3"),   QStringLiteral("4"), QStringLiteral("5") };
 
 // A stored key backlight level above the list (written outside the menu) highlights
 // nothing rather than a row past the options.
 QSharedPointer<MenuPageItemDropdown> keyLevelRow(const QString &label, int level)
 {
     return choiceRow(
-            label, kKeyLevels,
-            [level](DataStore *store, MenuHandler *, Backend *) {
-                const int stored = store->GetButtonLightingLevel(level);
-                return stored < kKeyLevels.size() ? stored : -1;
-            },
-            [level](DataStore *store, int option) {
-                store->SetButtonLightingLevel(level, (unsigned char)option);
-            });
+        label, kKeyLevels,
+        [level](DataStore *store, MenuHandler *, Backend *) {
+            const int stored = store->GetButtonLightingLevel(level);
+            return stored < kKeyLevels.size() ? stored : -1;
+        },
+        [level](DataStore *store, int option) {
+            store->SetButtonLightingLevel(level, (unsigned char)option);
+        });
 }
 
 int keyColourOption(ButtonLighting colour)
@@ -129,22 +129,22 @@ int keyColourOption(ButtonLighting colour)
     }
 }
 
-constexpr ButtonLighting kKeyColourOfOption[] = { BUTTON_WHITE, BUTTON_RED, BUTTON_GREEN,
-                                                  BUTTON_OFF };
+constexpr ButtonLighting kKeyColourOfOption[]
+    = { BUTTON_WHITE, BUTTON_RED, BUTTON_GREEN, BUTTON_OFF };
 
 MenuRows buildButtonLightingEntries()
 {
     return {
         choiceRow(
-                QStringLiteral("Colour"),
-                { QStringLiteral("White"), QStringLiteral("Red"), QStringLiteral("Green"),
-                  QStringLiteral("Off") },
-                [](DataStore *store, MenuHandler *, Backend *) {
-                    return keyColourOption(store->GetButtonLightingColour(0));
-                },
-                [](DataStore *store, int option) {
-                    store->SetButtonLightingColour(kKeyColourOfOption[option]);
-                }),
+            QStringLiteral("Colour"),
+            { QStringLiteral("White"), QStringLiteral("Red"), QStringLiteral("Green"),
+              QStringLiteral("Off") },
+            [](DataStore *store, MenuHandler *, Backend *) {
+                return keyColourOption(store->GetButtonLightingColour(0));
+            },
+            [](DataStore *store, int option) {
+                store->SetButtonLightingColour(kKeyColourOfOption[option]);
+            }),
         keyLevelRow(QStringLiteral("Low Brightness"), 1),
         keyLevelRow(QStringLiteral("M-Low Brightness"), 2),
         keyLevelRow(QStringLiteral("M-High Brightness"), 4),
@@ -157,35 +157,35 @@ MenuRows buildLightingEntries()
     auto buttonLighting = QSharedPointer<MenuPageItemPage>::create();
     buttonLighting->label = QStringLiteral("Button Lighting");
     buttonLighting->kind = RowPage;
-    buttonLighting->page = makePage({ QStringLiteral("Button Lighting"), EditPage,
-                                      &ButtonLightingEntries });
+    buttonLighting->page
+        = makePage({ QStringLiteral("Button Lighting"), EditPage, &ButtonLightingEntries });
     return {
         onOffRow(QStringLiteral("Network Lighting"), &DataStore::UseNetworkLighting,
                  &DataStore::SetNetworkLighting),
         choiceRow(
-                QStringLiteral("Lighting Level"),
-                { QStringLiteral("Low"), QStringLiteral("Low-Medium"),
-                  QStringLiteral("Medium-High"), QStringLiteral("High") },
-                [](DataStore *store, MenuHandler *, Backend *) {
-                    return levelOption(store->GetLightingLevel());
-                },
-                [](DataStore *store, int option) {
-                    store->SetLightingLevel(kLevelOfOption[option], QStringLiteral("Menu"));
-                }),
+            QStringLiteral("Lighting Level"),
+            { QStringLiteral("Low"), QStringLiteral("Low-Medium"), QStringLiteral("Medium-High"),
+              QStringLiteral("High") },
+            [](DataStore *store, MenuHandler *, Backend *) {
+                return levelOption(store->GetLightingLevel());
+            },
+            [](DataStore *store, int option) {
+                store->SetLightingLevel(kLevelOfOption[option], QStringLiteral("Menu"));
+            }),
         brightnessRow(QStringLiteral("Low"), 1, 2, 2147483647),
         brightnessRow(QStringLiteral("Low-Medium"), 2, 2, 2147483647),
         brightnessRow(QStringLiteral("Medium-High"), 4, 2, 2147483647),
         brightnessRow(QStringLiteral("High"), 0, 3, kHighMax),
         choiceRow(
-                QStringLiteral("Night Mode At"),
-                { QStringLiteral("None"), QStringLiteral("Low"), QStringLiteral("Low-Medium"),
-                  QStringLiteral("Medium-High"), QStringLiteral("High") },
-                [](DataStore *store, MenuHandler *, Backend *) {
-                    return nightOption(store->GetNightModeLevel());
-                },
-                [](DataStore *store, int option) {
-                    store->SetNightModeLevel(kNightCodeOfOption[option]);
-                }),
+            QStringLiteral("Night Mode At"),
+            { QStringLiteral("None"), QStringLiteral("Low"), QStringLiteral("Low-Medium"),
+              QStringLiteral("Medium-High"), QStringLiteral("High") },
+            [](DataStore *store, MenuHandler *, Backend *) {
+                return nightOption(store->GetNightModeLevel());
+            },
+            [](DataStore *store, int option) {
+                store->SetNightModeLevel(kNightCodeOfOption[option]);
+            }),
         buttonLighting,
     };
 }
@@ -221,32 +221,30 @@ MenuPagePtr lighting()
 QSharedPointer<MenuPageItemDropdown> lightingOverdriveRow()
 {
     static const QSharedPointer<MenuPageItemDropdown> row = choiceRow(
-            QStringLiteral("Overdrive Lighting"), { kOn + QStringLiteral(" VOID WARRANTY"), kOff },
-            [](DataStore *store, MenuHandler *, Backend *) {
-                return store->IsLightingOverdrive() ? 0 : 1;
-            },
-            [](DataStore *store, int option) {
-                if (option == 0)
-                    qCritical().noquote() << "Lighting overdrive enabled\n\r"
-                                             "**** VOID BACKLIGHT WARRANTY ****";
-                store->SetLightingOverdrive(option == 0);
-            });
+        QStringLiteral("Overdrive Lighting"), { kOn + QStringLiteral(" VOID WARRANTY"), kOff },
+        [](DataStore *store, MenuHandler *, Backend *) {
+            return store->IsLightingOverdrive() ? 0 : 1;
+        },
+        [](DataStore *store, int option) {
+            if (option == 0)
+                qCritical().noquote() << "Lighting overdrive enabled\n\r"
+                                         "**** VOID BACKLIGHT WARRANTY ****";
+            store->SetLightingOverdrive(option == 0);
+        });
     return row;
 }
 
 QSharedPointer<MenuPageItemDropdown> sensitivityRow()
 {
     static const QSharedPointer<MenuPageItemDropdown> row = choiceRow(
-            QStringLiteral("Sensitivity"),
-            { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-              QStringLiteral("5"), QStringLiteral("6") },
-            // A stored 0 (written outside the menu) gives -1: nothing is highlighted.
-            [](DataStore *store, MenuHandler *, Backend *) {
-                return std::min(int(store->GetKeySensitivty()) - 1, 5);
-            },
-            [](DataStore *store, int option) {
-                store->SetKeySensitivty((unsigned char)(option + 1));
-            });
+        QStringLiteral("Sensitivity"),
+        { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+          QStringLiteral("5"), QStringLiteral("6") },
+        // A stored 0 (written outside the menu) gives -1: nothing is highlighted.
+        [](DataStore *store, MenuHandler *, Backend *) {
+            return std::min(int(store->GetKeySensitivty()) - 1, 5);
+        },
+        [](DataStore *store, int option) { store->SetKeySensitivty((unsigned char)(option + 1)); });
     return row;
 }
 

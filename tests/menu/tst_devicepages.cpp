@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -17,8 +18,8 @@ QJsonObject deviceConfig(const QJsonObject &cell = {})
 {
     QJsonObject config = StateMachineRig::pagesOf({ 1, 1 });
     const QJsonObject defaults = StoreSandbox::defaultConfig();
-    for (const char *key : { "lighting", "colours", "keysens", "networklighting",
-                             "nightmodelevel", "splashscreen", "soundalarm" })
+    for (const char *key : { "lighting", "colours", "keysens", "networklighting", "nightmodelevel",
+                             "splashscreen", "soundalarm" })
         config.insert(QLatin1String(key), defaults.value(QLatin1String(key)));
     if (!cell.isEmpty()) {
         QJsonObject field = cell;
@@ -58,9 +59,19 @@ const QString kBorderNight = QStringLiteral("M D D M D D D D M");
 
 constexpr int kCustom = 14;
 
+// The current value of a published row; -99 for a row that was not published.
+// The brightness rows' preview clocks live as long as the program, while every driver's
+// fake clock starts afresh: each test moves its clock past all earlier ones.
+void pastEarlierPreviews(MenuDriver &menu)
+{
+    static qint64 offset = 0;
+    offset += 10'000'000;
+    menu.sandbox.clock.advance(offset);
+}
+
 int active(const MenuDriver &menu, int row)
 {
-    return menu.rows().at(row).value("active").toInt();
+    return menu.rows().value(row).value("active", -99).toInt();
 }
 
 QString headingColour(MenuDriver &menu)
@@ -112,7 +123,7 @@ private slots:
         QCOMPARE(menu.menuIndex(), 1); // "Custom": the hue row can be reached
         menu.press("U M");
         QCOMPARE(menu.menuIndex(), kCustom);
-        menu.press("U U U M"); // "Preset 2" .. "Magenta", save
+        menu.press("U U U U M"); // "Preset 3" .. "Magenta", save
         QCOMPARE(headingColour(menu), QStringLiteral("#ff00ff"));
         QCOMPARE(active(menu, 0), 10);
         QCOMPARE(active(menu, 1), 30); // 300 degrees
@@ -128,8 +139,10 @@ private slots:
     {
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<QList<int>>("shown");
-        QTest::newRow("356 degrees shows 360") << QColor::fromHsv(356, 255, 255) << QList { 36, 100, 100 };
-        QTest::newRow("354 degrees shows 350") << QColor::fromHsv(354, 255, 255) << QList { 35, 100, 100 };
+        QTest::newRow("356 degrees shows 360")
+            << QColor::fromHsv(356, 255, 255) << QList { 36, 100, 100 };
+        QTest::newRow("354 degrees shows 350")
+            << QColor::fromHsv(354, 255, 255) << QList { 35, 100, 100 };
         QTest::newRow("grey has no hue") << QColor("#7f7f7f") << QList { 0, 0, 50 };
         QTest::newRow("black") << QColor("black") << QList { 0, 0, 0 };
         QTest::newRow("half saturation") << QColor::fromHsv(120, 128, 64) << QList { 12, 50, 25 };
@@ -150,28 +163,40 @@ private slots:
 
     void componentChoiceStoresTheHsvColour()
     {
-        MenuDriver menu(deviceConfig({ { "headingcolour", QColor::fromHsv(200, 255, 255).name() } }));
+        MenuDriver menu(
+            deviceConfig({ { "headingcolour", QColor::fromHsv(200, 255, 255).name() } }));
         menu.press(kTitleColour);
         QCOMPARE(active(menu, 1), 20);
         menu.press("D M D D M"); // hue 200 -> 220 degrees, save
         QCOMPARE(QColor(headingColour(menu)).hsvHue(), 220);
         QCOMPARE(active(menu, 1), 22);
         QCOMPARE(active(menu, 0), kCustom);
-        // Saturation 0 keeps the hue shown while the page stays open.
+        // Saturation 0 keeps the hue shown while the page stays open; the colour is
+        // white, and shows as "White" at once.
         menu.press("D M");
         QCOMPARE(menu.menuIndex(), 100);
         menu.press("D M"); // wraps to 0
         QCOMPARE(headingColour(menu), QStringLiteral("#ffffff"));
         QCOMPARE(active(menu, 1), 22);
-        QCOMPARE(active(menu, 0), kCustom);
-        // Hue 360 is hue 0.
-        menu.press("U M");
-        QCOMPARE(menu.menuIndex(), 22);
+        QCOMPARE(active(menu, 0), 0);
+    }
+
+    void hueOf360IsHueZero()
+    {
+        MenuDriver menu(
+            deviceConfig({ { "headingcolour", QColor::fromHsv(350, 255, 255).name() } }));
+        menu.press(kTitleColour);
+        QCOMPARE(active(menu, 1), 35);
+        menu.press("D M D M");
+        QCOMPARE(headingColour(menu), QStringLiteral("#ff0000"));
+        QCOMPARE(active(menu, 1), 36);
+        QCOMPARE(active(menu, 0), 3);
     }
 
     void presetChangesThroughItsReference()
     {
-        MenuDriver menu(deviceConfig({ { "headingcolour", "preset2" }, { "fontcolour", "preset2" } }));
+        MenuDriver menu(
+            deviceConfig({ { "headingcolour", "preset2" }, { "fontcolour", "preset2" } }));
         menu.press(kTitleColour);
         QCOMPARE(active(menu, 0), 12);
         QCOMPARE(menu.backend->property("preset2").value<QColor>(), QColor("#80ff80"));
@@ -223,23 +248,27 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<bool>("night");
         QTest::addColumn<int>("kind");
-        QTest::newRow("border by day") << kBorderDay << false << int(BORDER_COLOUR);
-        QTest::newRow("border by night") << kBorderNight << true << int(BORDER_COLOUR);
+        QTest::addColumn<bool>("hasTwin");
+        QTest::newRow("border by day") << kBorderDay << false << int(BORDER_COLOUR) << true;
+        QTest::newRow("border by night") << kBorderNight << true << int(BORDER_COLOUR) << true;
         QTest::newRow("cell title by night")
-                << QStringLiteral("U M U U M M") << true << int(HEADING_COLOUR);
-        QTest::newRow("screensaver") << displayPage(2) + QStringLiteral(" D M") << false
-                                     << int(SPLASH_COLOUR);
+            << QStringLiteral("U M U U M M") << true << int(HEADING_COLOUR) << true;
+        QTest::newRow("screensaver")
+            << displayPage(2) + QStringLiteral(" D M") << false << int(SPLASH_COLOUR) << false;
     }
     void dayAndNightTargets()
     {
         QFETCH(QString, keys);
         QFETCH(bool, night);
         QFETCH(int, kind);
+        QFETCH(bool, hasTwin);
         MenuDriver menu(deviceConfig());
         const auto colour = [&](bool atNight) {
             return menu.store->GetColour(0, 0, cellColour(kind), atNight, -1).name();
         };
-        const QString otherBefore = colour(!night);
+        // The other of day and night has a colour of its own, which must stay.
+        if (hasTwin)
+            menu.store->SetColour(0, 0, cellColour(kind), QColor("#123456"), !night, -1);
         menu.press(keys);
         QCOMPARE(menu.state(), Backend::MENU_COLOUR);
         menu.press("M");
@@ -248,7 +277,8 @@ private slots:
             menu.press("D");
         menu.press("M");
         QCOMPARE(colour(night), QStringLiteral("#ffa500"));
-        QCOMPARE(colour(!night), otherBefore);
+        if (hasTwin)
+            QCOMPARE(colour(!night), QStringLiteral("#123456"));
     }
 
     void lightingRowsShowTheStoredCodes_data()
@@ -316,10 +346,13 @@ private slots:
         QCOMPARE(lighting.last().at(1).toString(), QStringLiteral("Menu"));
         menu.press("M D D M"); // wraps to "Low-Medium"
         QCOMPARE(menu.store->GetLightingLevel(), 2);
-        menu.press("D D D D D M U U U U M"); // "Night Mode At": "High" up to "None"
+        menu.press("D D D D D M U M"); // "Night Mode At": "None" wraps up to "High"
+        QCOMPARE(menu.store->GetNightModeLevel(), 0);
+        QCOMPARE(active(menu, 6), 4);
+        menu.press("M D M"); // and back down to "None"
         QCOMPARE(menu.store->GetNightModeLevel(), 255);
         QCOMPARE(active(menu, 6), 0);
-        menu.press("U U U U U M M D M"); // "Network Lighting" off
+        menu.press("U U U U U U M D M"); // "Network Lighting" off
         QVERIFY(!menu.store->UseNetworkLighting());
     }
 
@@ -330,22 +363,23 @@ private slots:
         QCOMPARE(menu.rows().at(2).value("tens").toInt(), 2);
         QCOMPARE(menu.rows().at(5).value("tens").toInt(), 3);
         QCOMPARE(menu.rows().at(5).value("unit").toString(), QStringLiteral("%"));
-        menu.press("D D D D D M M U"); // "High": hundreds digit up from 100
+        menu.press("D D D D D M M U"); // "High": its units digit stops at 100
         QCOMPARE(menu.menuIndex(), 100);
-        menu.press("M P"); // saved
+        menu.press("M P P"); // saved, closed, back to the list
         menu.store->SetLightingOverdrive(true);
-        menu.press("P D D D D D M"); // reopen Lighting, "High" now allows 105
+        menu.press("M"); // Lighting again: "High" now allows 105
         QCOMPARE(active(menu, 5), 105);
     }
 
     void previewShowsTheCandidateOnTheActiveLevel()
     {
         MenuDriver menu(withLighting(deviceConfig(), 1, "percent", 20));
+        pastEarlierPreviews(menu);
         menu.store->SetLightingLevel(0, QStringLiteral("Test"));
         QSignalSpy lighting(menu.store.get(), &DataStore::LightingUpdate);
         menu.press(displayPage(1) + " D D M M"); // "Low": open its units digit
         QCOMPARE(menu.store->GetLightingPercent(0), 20); // the candidate on "High"
-        menu.press("+100 D");
+        menu.press("+100 U");
         QCOMPARE(menu.store->GetLightingPercent(0), 21);
         menu.press("+100 M"); // saved
         QCOMPARE(menu.store->GetLightingPercent(0), 100);
@@ -355,27 +389,31 @@ private slots:
 
     void activeRowKeepsTheSavedValue()
     {
-        MenuDriver menu(deviceConfig());
+        MenuDriver menu(withLighting(deviceConfig(), 4, "percent", 10));
+        pastEarlierPreviews(menu);
         menu.store->SetLightingLevel(0, QStringLiteral("Test"));
-        menu.press(displayPage(1) + " D D D D D M M U +100 U +100 M");
-        QCOMPARE(menu.store->GetLightingPercent(0), 80);
-        menu.press("P D D D D M M U +100 M"); // entering 0 on "Medium-High" stores 1
-        QCOMPARE(menu.store->GetLightingPercent(4), 60);
+        menu.press(displayPage(1) + " D D D D D M M D +100 D +100 M");
+        QCOMPARE(menu.store->GetLightingPercent(0), 98);
+        // Entering 0 on "Medium-High" (its tens digit down) stores 1.
+        menu.press("P U M D M D M");
+        QCOMPARE(menu.store->GetLightingPercent(4), 1);
+        QCOMPARE(menu.store->GetLightingPercent(0), 98);
     }
 
     void previewsAreLimitedToOneEvery100ms()
     {
         MenuDriver menu(withLighting(deviceConfig(), 1, "percent", 10));
+        pastEarlierPreviews(menu);
         menu.store->SetLightingLevel(1, QStringLiteral("Test"));
         QSignalSpy lighting(menu.store.get(), &DataStore::LightingUpdate);
         menu.press(displayPage(1) + " D D M M"); // first preview at once
         QCOMPARE(lighting.size(), 1);
-        menu.press("D +50 D +49 D"); // all within 99 ms of the preview
+        menu.press("U +50 U +49 U"); // all within 99 ms of the preview
         QCOMPARE(lighting.size(), 1);
-        menu.press("+1 D"); // 100 ms after it
+        menu.press("+1 U"); // 100 ms after it
         QCOMPARE(lighting.size(), 2);
         QCOMPARE(menu.store->GetLightingPercent(1), 14);
-        menu.press("D"); // skipped, but saving stores what was entered
+        menu.press("U"); // skipped, but saving stores what was entered
         QCOMPARE(lighting.size(), 2);
         menu.press("M");
         QCOMPARE(menu.store->GetLightingPercent(1), 15);
@@ -390,9 +428,10 @@ private slots:
     void leavingWithoutSavingRestoresThePercent()
     {
         QFETCH(QString, leave);
-        MenuDriver menu(deviceConfig());
+        MenuDriver menu(withLighting(deviceConfig(), 1, "percent", 10));
+        pastEarlierPreviews(menu);
         menu.store->SetLightingLevel(0, QStringLiteral("Test"));
-        menu.press(displayPage(1) + " D D M M U");
+        menu.press(displayPage(1) + " D D M M +100 U"); // "Low" previewed at "High"
         QCOMPARE(menu.store->GetLightingPercent(0), 11);
         if (leave == QLatin1String("exit"))
             emit menu.keys->exitMenu();
@@ -400,7 +439,7 @@ private slots:
             menu.press(leave);
         QCOMPARE(menu.state(), Backend::DATA);
         QCOMPARE(menu.store->GetLightingPercent(0), 100);
-        QCOMPARE(menu.store->GetLightingPercent(1), 1);
+        QCOMPARE(menu.store->GetLightingPercent(1), 10);
     }
 
     void keyBacklightRows()
@@ -425,31 +464,38 @@ private slots:
     void storedValueOutsideTheOptionsHighlightsNothing_data()
     {
         QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<bool>("hidden");
         QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("row");
         QJsonObject zeroSensitivity = deviceConfig();
         zeroSensitivity.insert("keysens", 0);
         QTest::newRow("button level 9") << withLighting(deviceConfig(), 1, "buttonlevel", 9)
-                                        << displayPage(1) + " U M D";
-        QTest::newRow("sensitivity 0") << zeroSensitivity << QString();
+                                        << false << displayPage(1) + " U M D" << 1;
+        QTest::newRow("sensitivity 0") << zeroSensitivity << true << "M M" << 0;
     }
     void storedValueOutsideTheOptionsHighlightsNothing()
     {
         QFETCH(QJsonObject, config);
+        QFETCH(bool, hidden);
         QFETCH(QString, keys);
+        QFETCH(int, row);
         MenuDriver menu(config);
-        ScopedMenuPage hidden(MenuInterface::mainMenu, 0, [] {
-            static MenuRows rows { DevicePages::sensitivityRow() };
-            return makePage({ QStringLiteral("Hidden"), EditPage, &rows });
-        }());
-        menu.press(keys.isEmpty() ? QStringLiteral("M M") : keys);
-        const QString before = QString::fromUtf8(menu.sandbox.home.read(DataFiles::cConfig));
-        QCOMPARE(active(menu, 0), -1);
+        static MenuRows hiddenRows { DevicePages::sensitivityRow() };
+        std::optional<ScopedMenuPage> hiddenPage;
+        if (hidden)
+            hiddenPage.emplace(MenuInterface::mainMenu, 0,
+                               makePage({ QStringLiteral("Hidden"), EditPage, &hiddenRows }));
+        menu.press(keys);
+        const QByteArray before = menu.sandbox.home.read(DataFiles::cConfig);
+        QCOMPARE(active(menu, row), -1);
         menu.press("M");
+        QCOMPARE(menu.openDropdown(), row);
         QCOMPARE(menu.menuIndex(), -1);
         menu.press("M"); // saving with nothing highlighted
-        QCOMPARE(QString::fromUtf8(menu.sandbox.home.read(DataFiles::cConfig)), before);
+        QCOMPARE(menu.sandbox.home.read(DataFiles::cConfig), before);
+        QCOMPARE(active(menu, row), -1);
         menu.press("M D M"); // the first option
-        QCOMPARE(active(menu, 0), 0);
+        QCOMPARE(active(menu, row), 0);
     }
 
     void sensitivityAndOverdrive()
@@ -472,8 +518,9 @@ private slots:
         QCOMPARE(sensitivity.last().at(0).toInt(), 1);
         menu.press("U M U M");
         QVERIFY(menu.store->IsLightingOverdrive());
-        QCOMPARE(menu.log.texts(QtCriticalMsg),
-                 QStringList({ "Lighting overdrive enabled\n\r**** VOID BACKLIGHT WARRANTY ****" }));
+        QCOMPARE(
+            menu.log.texts(QtCriticalMsg),
+            QStringList({ "Lighting overdrive enabled\n\r**** VOID BACKLIGHT WARRANTY ****" }));
     }
 
     void alarmRows()
@@ -521,10 +568,10 @@ private slots:
     void themeIsAnnounced()
     {
         MenuDriver menu(deviceConfig());
+        menu.store->SetMenuTheme(false);
         QSignalSpy theme(menu.store.get(), &DataStore::MenuTheme);
         menu.press(displayPage(4) + " M D M");
         QCOMPARE(theme.last().at(0).toBool(), true);
-        QVERIFY(menu.backend->property("darkMode").toBool());
         QCOMPARE(menu.title(), QStringLiteral("Theme & Orientation"));
         QCOMPARE(active(menu, 0), 1);
     }

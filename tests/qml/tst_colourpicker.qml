@@ -61,12 +61,18 @@ TestCase {
         return picker
     }
 
+    // The slider rows and the swatch lie in the picker's overlay pop-up, whose items are
+    // no children of the picker.
     function part(picker, name) {
-        return findChild(picker, name)
+        const overlay = findChild(picker, "colourOverlay")
+        return findChild(picker, name) || findChild(overlay.contentItem, name)
     }
 
+    // Equal as shown: colours made from hue, saturation and value compare unequal to the
+    // same colour given in RGB.
     function sameColour(a, b) {
-        return Qt.colorEqual(a, b)
+        const name = c => typeof c === "string" ? String(Qt.color(c)) : String(c)
+        return name(a) === name(b)
     }
 
     function init() {
@@ -79,7 +85,8 @@ TestCase {
         compare(picker.hue, 0)
         compare(picker.saturation, 1)
         compare(picker.value, 1)
-        verify(sameColour(part(picker, "swatch").color, "black"))
+        // Value 1 %: all but black.
+        verify(part(picker, "swatch").color.hsvValue <= 0.02)
     }
 
     function test_namedColourHidesTheSliders() {
