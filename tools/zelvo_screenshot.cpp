@@ -176,8 +176,7 @@ int main(int argc, char *argv[])
     const QByteArray scene = argc > 3 ? QByteArray(argv[3]) : QByteArray("page");
     const bool dark = argc > 4 && qstrcmp(argv[4], "dark") == 0;
     const bool colourView = scene == "colour" || scene == "colourlist";
-    const bool menuView
-        = scene == "menu" || scene == "dropdown" || scene == "number" || colourView;
+    const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number" || colourView;
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
@@ -234,8 +233,8 @@ int main(int argc, char *argv[])
 
     Backend &backend = startup.backend();
     if (colourView)
-        store.SetColour(store.GetActivePage(false), 0, BORDER_COLOUR, QColor(QStringLiteral("#2a7fbf")),
-                        false, -1);
+        store.SetColour(store.GetActivePage(false), 0, BORDER_COLOUR,
+                        QColor(QStringLiteral("#2a7fbf")), false, -1);
     if (menuView) {
         addExamplePage();
         if (!walkTo(QString::fromLatin1(scene))) {
