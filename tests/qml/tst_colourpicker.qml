@@ -85,8 +85,7 @@ TestCase {
         compare(picker.hue, 0)
         compare(picker.saturation, 1)
         compare(picker.value, 1)
-        // Value 1 %: all but black.
-        verify(part(picker, "swatch").color.hsvValue <= 0.02)
+        verify(sameColour(part(picker, "swatch").color, "black"))
     }
 
     function test_namedColourHidesTheSliders() {

@@ -35,6 +35,8 @@ Item {
     }
     // False while the colour row is rebuilt, so the edit view lets go of it.
     property bool _rowReady: true
+    // The swatch stays black until the first colour page arrives.
+    property bool _loaded: false
     readonly property bool _slidersShown: {
         refresh
         if (menuEditModel.count < 1)
@@ -68,6 +70,7 @@ Item {
     // The maps of a colour page as the controller publishes them: the colour row, then
     // hue, saturation and value.
     function load(maps) {
+        _loaded = true
         _rowReady = false
         for (let i = 0; i < menuEditModel.count; ++i) {
             const old = menuEditModel.get(i).options
@@ -135,6 +138,8 @@ Item {
     }
 
     on_SwatchSourceChanged: {
+        if (!_loaded)
+            return
         const shown = _colourOf(_swatchSource)
         if (shown !== undefined)
             swatch.color = shown
