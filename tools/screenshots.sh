@@ -33,6 +33,10 @@ for orientation in landscape portrait; do
     done
     # The menu frame in the dark theme too.
     shoot "screenshot-menu-dark-$orientation.png" "$orientation" menu dark
+    # The page-layout preview and the channel selection.
+    for view in layout channel; do
+        shoot "screenshot-$view-$orientation.png" "$orientation" "$view"
+    done
 done
 
 # Every dial face with its needle, at the dial size of a nine-cell page and of a single

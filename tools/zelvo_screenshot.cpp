@@ -3,10 +3,11 @@
 // first walks there with key presses, as the keypad reports them.
 //
 // Usage: zelvo_screenshot <output.png> [landscape|portrait]
-//            [page|kinds|alarm|test|menu|dropdown|number] [light|dark]
+//            [page|kinds|alarm|test|menu|dropdown|number|layout|channel] [light|dark]
 //   page: nine text cells; kinds: every cell kind; alarm: the alarm dialog over the
 //   page of kinds; test: the keypad test page; menu, dropdown, number: the main menu, a
-//   dropdown open and a number under edit, walked to with key presses.
+//   dropdown open and a number under edit, walked to with key presses; layout, channel:
+//   the page-layout preview and the channel selection of a cell.
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
@@ -149,6 +150,10 @@ bool walkTo(const QString &view)
         steps = toDisplayList + QList<int> { Menu, Menu, Down };
     else if (view == QLatin1String("number"))
         steps = toDisplayList + QList<int> { Menu, Down, Menu, Menu, Up, Up };
+    else if (view == QLatin1String("layout")) // "Page Layout", three cells previewed
+        steps = { Menu, Down, Down, Menu, Down, Down, Menu, Menu, Down };
+    else if (view == QLatin1String("channel")) // "Data Channel" of a cell, a group open
+        steps = { Up, Menu, Menu, Menu, Down };
     else
         return false;
     for (int bit : std::as_const(steps))
@@ -168,7 +173,8 @@ int main(int argc, char *argv[])
     const bool portrait = argc > 2 && qstrcmp(argv[2], "portrait") == 0;
     const QByteArray scene = argc > 3 ? QByteArray(argv[3]) : QByteArray("page");
     const bool dark = argc > 4 && qstrcmp(argv[4], "dark") == 0;
-    const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number";
+    const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number"
+        || scene == "layout" || scene == "channel";
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
