@@ -188,7 +188,7 @@ TestCase {
         const view = makeSubSelect(false, [
             { name: "Wind", active: 2, options: channels(4, "Wind") },
             { name: "Depth", active: 30, options: channels(40, "Depth") },
-            { name: "Empty", options: ["NO CHANNELS AVAILABLE"] }
+            { name: "Empty", active: 5, options: ["NO CHANNELS AVAILABLE"] }
         ])
         const entries = findChild(view, "entries")
         const options = findChild(view, "options")
