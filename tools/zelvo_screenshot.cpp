@@ -151,7 +151,7 @@ bool walkTo(const QString &view)
     else if (view == QLatin1String("number"))
         steps = toDisplayList + QList<int> { Menu, Down, Menu, Menu, Up, Up };
     else if (view == QLatin1String("layout")) // "Page Layout", three cells previewed
-        steps = { Menu, Down, Down, Menu, Down, Down, Menu, Menu, Down };
+        steps = { Menu, Down, Down, Menu, Down, Down, Menu, Menu, Down, Down };
     else if (view == QLatin1String("channel")) // "Data Channel" of a cell, a group open
         steps = { Up, Menu, Menu, Menu, Down };
     else
