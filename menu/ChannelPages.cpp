@@ -237,7 +237,8 @@ int typeValue(DataStore *store, MenuHandler *menu, Backend *)
     case Backend::BAR:
         TypeEntries << SetBarMax << SetBarMin;
         name = QStringLiteral("Bar");
-        fillBarRange(store, at);
+        if (cellExists(store, at.page, at.cell))
+            fillBarRange(store, at);
         break;
     }
     for (int i = 0; i < SetType->options.size(); ++i) {
@@ -310,9 +311,13 @@ void buildTypeRows()
 void PopulateTypeOptions(DataStore *store, MenuHandler *menu, Backend *)
 {
     const Cell at = editedCell(store, menu);
+    SetType->options.erase(SetType->options.begin() + 1, SetType->options.end());
+    // A cell gone meanwhile (the configuration changed under the menu) is offered
+    // nothing to become.
+    if (!cellExists(store, at.page, at.cell))
+        return;
     const int channel = store->GetChannel(at.page, at.cell);
     const Backend::CellType type = store->GetCellType(at.page, at.cell);
-    SetType->options.erase(SetType->options.begin() + 1, SetType->options.end());
     if (AnaloguesInclusion.contains(channel) || type == Backend::ANALOGUE)
         SetType->options << typeOption(QStringLiteral("Analogue"), Backend::ANALOGUE);
     if (!GraphsExclusion.contains(channel) || type == Backend::GRAPH)

@@ -464,6 +464,30 @@ private slots:
         QCOMPARE(QVariant::fromValue(menu.store->GetCellType(0, 0)).toString().toLower(), type);
     }
 
+    // The chosen cell is gone (the configuration changed under the menu): the channel
+    // pages point at no group and change nothing, the type page offers only text.
+    void aCellThatIsGoneIsLeftAlone()
+    {
+        MenuDriver menu(onePage({ cell(81, "0 0 12 12", "bar") }));
+        loadDefaultTitles(menu);
+        menu.press(kEditCell);
+        menu.backend->setProperty("cellIndex", 3);
+        menu.press("M");
+        QCOMPARE(menu.title(), QStringLiteral("Data Channel"));
+        QCOMPARE(menu.menuIndex(), 0);
+        for (const QVariantMap &row : menu.rows())
+            QCOMPARE(row.value("active").toInt(), 0);
+        menu.press("M D M");
+        QCOMPARE(menu.title(), QStringLiteral("Edit Cell"));
+        QCOMPARE(menu.store->GetChannel(0, 0), 81);
+        QCOMPARE(menu.store->GetCellType(0, 0), Backend::BAR);
+        QCOMPARE(menu.store->GetCellCount(0), 1);
+
+        menu.press("D M");
+        QCOMPARE(menu.title(), QStringLiteral("Type"));
+        QCOMPARE(optionsOf(menu.rows().first()), QStringList({ "Text" }));
+    }
+
     // ---- Cell type -----------------------------------------------------------------
 
     void typeOffersFollowTheChannel_data()

@@ -85,6 +85,15 @@ private slots:
         QTRY_COMPARE(title(), QStringLiteral("Add Page"));
         auto *preview = windowOf(*startup)->findChild<QQuickItem *>(QStringLiteral("previewPage"));
         QVERIFY(preview && preview->isVisible());
+        // The new page's single cell, outlined over the whole grid.
+        const auto outlined = [preview] {
+            int shown = 0;
+            for (QQuickItem *item :
+                 preview->findChildren<QQuickItem *>(QStringLiteral("previewCell")))
+                shown += item->isVisible() ? 1 : 0;
+            return shown;
+        };
+        QTRY_COMPARE(outlined(), 1);
         // "Confirm": the menu closes on the new page.
         keypad.write("dddm");
         QTRY_COMPARE(state(), Backend::DATA);
