@@ -88,9 +88,11 @@ private slots:
         // The new page's single cell, outlined over the whole grid.
         const auto outlined = [preview] {
             int shown = 0;
-            for (QQuickItem *item :
-                 preview->findChildren<QQuickItem *>(QStringLiteral("previewCell")))
-                shown += item->isVisible() ? 1 : 0;
+            auto *grid = preview->findChild<QQuickItem *>(QStringLiteral("previewGrid"));
+            for (QQuickItem *item : grid->childItems()) {
+                if (item->objectName() == QLatin1String("previewCell") && item->isVisible())
+                    ++shown;
+            }
             return shown;
         };
         QTRY_COMPARE(outlined(), 1);
