@@ -488,6 +488,34 @@ private slots:
         QCOMPARE(optionsOf(menu.rows().first()), QStringList({ "Text" }));
     }
 
+    // The remote-display pages put their own "Select Channel" in: it opens on the remote
+    // display's channel, and a choice goes to them alone.
+    void remoteDisplayChannelChoice()
+    {
+        MenuDriver menu(pages(1));
+        loadDefaultTitles(menu);
+        menu.store->SetSwitchingVariableChannel(65);
+        ScopedMenuPage placed(MenuInterface::mainMenu, 0,
+                              CellPages::channelSelect(QStringLiteral("Select Channel")));
+        QList<int> chosen;
+        remoteChannelChoice
+            = { placed.page, [] { return 89; },
+                [&chosen](DataStore *, MenuHandler *, int channel) { chosen << channel; } };
+        menu.press("M M");
+        QCOMPARE(menu.title(), QStringLiteral("Select Channel"));
+        const int wind = int(menu.store->GetGroupKeys().indexOf(262));
+        QCOMPARE(menu.menuIndex(), wind);
+        menu.press("M");
+        const QString title = menu.store->GetChannelTitle(89, false);
+        QCOMPARE(optionsOf(menu.rows().at(wind)).at(menu.menuIndex()), title);
+        menu.press("M");
+        remoteChannelChoice = {};
+        QCOMPARE(chosen, QList<int>({ 89 }));
+        QCOMPARE(menu.title(), QStringLiteral("Main Menu"));
+        QCOMPARE(menu.store->GetChannel(0, 0), 100);
+        QCOMPARE(menu.store->GetSwitchingVariableChannel(), 65);
+    }
+
     // ---- Cell type -----------------------------------------------------------------
 
     void typeOffersFollowTheChannel_data()
