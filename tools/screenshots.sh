@@ -33,8 +33,9 @@ for orientation in landscape portrait; do
     done
     # The menu frame in the dark theme too.
     shoot "screenshot-menu-dark-$orientation.png" "$orientation" menu dark
-    # The colour picker: a hue being chosen, and the colour choices open.
-    for view in colour colourlist; do
+    # The colour picker (a hue being chosen, the colour choices open), the page-layout
+    # preview and the channel selection.
+    for view in colour colourlist layout channel; do
         shoot "screenshot-$view-$orientation.png" "$orientation" "$view"
     done
 done

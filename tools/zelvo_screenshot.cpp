@@ -3,11 +3,13 @@
 // first walks there with key presses, as the keypad reports them.
 //
 // Usage: zelvo_screenshot <output.png> [landscape|portrait]
-//            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist] [light|dark]
+//            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist|layout|channel]
+//            [light|dark]
 //   page: nine text cells; kinds: every cell kind; alarm: the alarm dialog over the
 //   page of kinds; test: the keypad test page; menu, dropdown, number: the main menu, a
 //   dropdown open and a number under edit, walked to with key presses; colour,
-//   colourlist: the colour picker with its hue row open, and with its colour row open.
+//   colourlist: the colour picker with its hue row open, and with its colour row open;
+//   layout, channel: the page-layout preview and the channel selection of a cell.
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
@@ -156,6 +158,10 @@ bool walkTo(const QString &view)
         steps = { Menu, Down, Down, Menu, Down, Down, Down, Menu, Down, Menu, Down, Down };
     else if (view == QLatin1String("colourlist"))
         steps = { Menu, Down, Down, Menu, Down, Down, Down, Menu, Menu, Up };
+    else if (view == QLatin1String("layout")) // "Page Layout", three cells previewed
+        steps = { Menu, Down, Down, Menu, Down, Down, Menu, Menu, Down, Down };
+    else if (view == QLatin1String("channel")) // "Data Channel" of a cell, a group open
+        steps = { Up, Menu, Menu, Menu, Down };
     else
         return false;
     for (int bit : std::as_const(steps))
@@ -176,7 +182,8 @@ int main(int argc, char *argv[])
     const QByteArray scene = argc > 3 ? QByteArray(argv[3]) : QByteArray("page");
     const bool dark = argc > 4 && qstrcmp(argv[4], "dark") == 0;
     const bool colourView = scene == "colour" || scene == "colourlist";
-    const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number" || colourView;
+    const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number"
+        || scene == "layout" || scene == "channel" || colourView;
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));

@@ -231,20 +231,38 @@ ColumnLayout {
         // Places of the views still to come (page-layout preview, sub-selection, colour
         // picker, event log): each is replaced by its view, which fills the content area
         // and shows in its state.
-        Item {
+        MenuPagePreview {
             id: previewPage
 
             objectName: "previewPage"
             anchors.fill: parent
             visible: menuLayout.sceneState === "MENU_PREVIEW"
+            menuEditModel: menuLayout._editModelFor(previewPage)
+            portrait: menuLayout.portrait
+            menuMaxElements: menuLayout.menuMaxElements
+            selectedMenu: backend.menuIndex
+            menuOpenDropdown: backend.openDropdown
         }
 
-        Item {
+        Connections {
+            target: backend
+
+            function onMenuPreviewModelEmitted(layout) {
+                previewPage.showLayout(layout)
+            }
+        }
+
+        MenuSubSelect {
             id: subSelectPage
 
             objectName: "subSelectPage"
             anchors.fill: parent
             visible: menuLayout.sceneState === "MENU_SUBSELECT"
+            menuEditModel: menuLayout._editModelFor(subSelectPage)
+            portrait: menuLayout.portrait
+            menuMaxElements: menuLayout.menuMaxElements
+            selectedMenu: backend.menuIndex
+            menuOpenDropdown: backend.openDropdown
         }
 
         MenuColourPicker {

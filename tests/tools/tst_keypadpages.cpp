@@ -1,0 +1,140 @@
+// A page added and a cell made a bar at the desktop keypad, as a person at the display
+// would do it: the keys go over the microcontroller's serial line into the whole
+// program, and after a restart the change is in "config.json" and on the screen.
+
+#include "app/Backend.h"
+#include "app/QMLStateMachine.h"
+#include "app/Startup.h"
+#include "tests/support/ProgramSandbox.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+namespace {
+
+QQuickWindow *windowOf(Startup &startup)
+{
+    return qobject_cast<QQuickWindow *>(startup.engine().rootObjects().value(0));
+}
+
+// The visible cells of the shown page that draw a bar.
+int shownBars(QQuickWindow *window)
+{
+    int bars = 0;
+    auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
+    if (!grid)
+        return -1;
+    for (QQuickItem *item : grid->childItems()) {
+        if (item->isVisible() && item->findChild<QQuickItem *>(QStringLiteral("barBorder")))
+            ++bars;
+    }
+    return bars;
+}
+
+} // namespace
+
+class TestKeypadPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageAddedAndBarSetSurviveARestart()
+    {
+        ProgramSandbox sandbox;
+        const QString device = sandbox.store.home.file(QStringLiteral("dev/ttyLP0"));
+        QVERIFY(QDir().mkpath(QFileInfo(device).path()));
+        ScopedEnv serial("ZELVO_SERIAL_DEVICE", QFile::encodeName(device));
+
+        QProcess keypad;
+        keypad.start(QStringLiteral(ZELVO_KEYPAD_PROGRAM), { QStringLiteral("--device"), device });
+        QVERIFY(keypad.waitForStarted());
+        QTRY_VERIFY(QFileInfo(device).isSymLink());
+
+        auto startup = std::make_unique<Startup>(*qGuiApp);
+        QVERIFY(windowOf(*startup));
+        QTRY_VERIFY(startup->stateMachine().isRunning());
+        QByteArray output;
+        QTRY_VERIFY((output += keypad.readAllStandardOutput()).contains("answers the heartbeat"));
+
+        const int pagesBefore = startup->store().GetNumberPages();
+        const auto state
+            = [&startup] { return startup->backend().property("state").value<Backend::State>(); };
+        const auto title = [&startup] {
+            return windowOf(*startup)
+                ->findChild<QQuickItem *>(QStringLiteral("menuTitle"))
+                ->property("text")
+                .toString();
+        };
+
+        // Main Menu, "Page", "Add Page": the new page is shown in the preview.
+        keypad.write("mddm");
+        QTRY_COMPARE(title(), QStringLiteral("Page"));
+        keypad.write("m");
+        QTRY_COMPARE(state(), Backend::MENU_CELL_PREVIEW);
+        QTRY_COMPARE(title(), QStringLiteral("Add Page"));
+        auto *preview = windowOf(*startup)->findChild<QQuickItem *>(QStringLiteral("previewPage"));
+        QVERIFY(preview && preview->isVisible());
+        // The new page's single cell, outlined over the whole grid.
+        const auto outlined = [preview] {
+            int shown = 0;
+            auto *grid = preview->findChild<QQuickItem *>(QStringLiteral("previewGrid"));
+            for (QQuickItem *item : grid->childItems()) {
+                if (item->objectName() == QLatin1String("previewCell") && item->isVisible())
+                    ++shown;
+            }
+            return shown;
+        };
+        QTRY_COMPARE(outlined(), 1);
+        // "Confirm": the menu closes on the new page.
+        keypad.write("dddm");
+        QTRY_COMPARE(state(), Backend::DATA);
+        QCOMPARE(startup->store().GetNumberPages(), pagesBefore + 1);
+        QCOMPARE(startup->store().GetActivePage(false), pagesBefore);
+
+        // Its cell: "Edit Cell", "Type", the last offer "Bar".
+        keypad.write("u");
+        QTRY_COMPARE(state(), Backend::SELECT);
+        keypad.write("m");
+        QTRY_COMPARE(title(), QStringLiteral("Edit Cell"));
+        keypad.write("dm");
+        QTRY_COMPARE(title(), QStringLiteral("Type"));
+        keypad.write("mum");
+        QTRY_COMPARE(startup->store().GetCellType(pagesBefore, 0), Backend::BAR);
+        keypad.write("pp");
+        QTRY_COMPARE(state(), Backend::DATA);
+        QTRY_COMPARE(shownBars(windowOf(*startup)), 1);
+
+        // Restart: the page and its bar come back from the file.
+        startup.reset();
+        const QJsonArray saved = sandbox.store.readConfig().value("pagedefinitions").toArray();
+        QCOMPARE(saved.size(), pagesBefore + 1);
+        const QJsonObject field
+            = saved.last().toObject().value("fielddefinitions").toArray().first().toObject();
+        QCOMPARE(field.value("type").toString(), QStringLiteral("bar"));
+
+        startup = std::make_unique<Startup>(*qGuiApp);
+        QVERIFY(windowOf(*startup));
+        QTRY_VERIFY(startup->stateMachine().isRunning());
+        QCOMPARE(startup->store().GetNumberPages(), pagesBefore + 1);
+        QCOMPARE(startup->store().GetActivePage(false), pagesBefore);
+        QTRY_COMPARE(shownBars(windowOf(*startup)), 1);
+
+        startup.reset();
+        keypad.write("q");
+        QVERIFY(keypad.waitForFinished(5000));
+    }
+};
+
+QTEST_MAIN(TestKeypadPages)
+#include "tst_keypadpages.moc"
