@@ -255,7 +255,7 @@ ColumnLayout {
             visible: menuLayout.sceneState === "MENU_COLOUR"
         }
 
-        Item {
+        EventLog {
             id: eventLogPage
 
             objectName: "eventLogPage"
