@@ -33,6 +33,10 @@ for orientation in landscape portrait; do
     done
     # The menu frame in the dark theme too.
     shoot "screenshot-menu-dark-$orientation.png" "$orientation" menu dark
+    # The system pages and the event log.
+    for view in eventlog timer statistics about network remote; do
+        shoot "screenshot-$view-$orientation.png" "$orientation" "$view"
+    done
 done
 
 # Every dial face with its needle, at the dial size of a nine-cell page and of a single
