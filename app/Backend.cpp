@@ -1,12 +1,20 @@
 #include "app/Backend.h"
 
 #include "app/Model.h"
+#include "data/Logger.h"
+#include "data/Seams.h"
 
 #include <QMetaType>
+#include <QUrl>
 
 Backend::Backend(QObject *parent)
     : QObject(parent)
 {
+}
+
+QString Backend::eventLogFolder()
+{
+    return QUrl::fromLocalFile(Home::resolve(LOG_FOLDER)).toString();
 }
 
 void Backend::registerMetaTypes()

@@ -37,8 +37,12 @@ class Backend : public QObject
     Q_PROPERTY(QColor preset1 MEMBER m_preset1 NOTIFY preset1Emitted)
     Q_PROPERTY(QColor preset2 MEMBER m_preset2 NOTIFY preset2Emitted)
     Q_PROPERTY(QColor preset3 MEMBER m_preset3 NOTIFY preset3Emitted)
+    // The event-log folder below the home, as the URL the event-log viewer lists.
+    Q_PROPERTY(QString eventLogFolder READ eventLogFolder CONSTANT)
 
 public:
+    [[nodiscard]] static QString eventLogFolder();
+
     enum CellType { TEXT = 0, ANALOGUE = 1, GRAPH = 2, BAR = 3 };
     Q_ENUM(CellType)
 

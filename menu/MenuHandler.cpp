@@ -5,6 +5,8 @@
 #include "data/DataStore.h"
 #include "menu/DevicePages.h"
 #include "menu/MenuNumbers.h"
+#include "menu/RemoteDisplays.h"
+#include "menu/SystemPages.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -562,19 +564,32 @@ void MenuHandler::onDataTick()
 
 void MenuHandler::RecieveTimer(unsigned short time)
 {
-    Q_UNUSED(time);
+    MenuInterface::RecieveTimer(time);
+    if (openPage)
+        drawEditMenu(readBackend("menuIndex"));
 }
 
 void MenuHandler::RemoteDisplay(s_RemoteDisplay display)
 {
-    Q_UNUSED(display);
+    if (MenuInterface::RemoteDisplay(display))
+        RemoteDisplays::greetNew(this, display);
+    if (!currentList)
+        return;
+    if (openPage)
+        drawDataMenu();
+    else
+        drawMenu(readBackend("menuIndex"));
 }
 
 void MenuHandler::RemoteDisplaySerial(eSenderId id, unsigned char instance, QString serial)
 {
-    Q_UNUSED(id);
-    Q_UNUSED(instance);
-    Q_UNUSED(serial);
+    MenuInterface::RemoteDisplaySerial(id, instance, std::move(serial));
+    if (!currentList)
+        return;
+    if (openPage)
+        drawEditMenu(readBackend("menuIndex"));
+    else
+        drawMenu(readBackend("menuIndex"));
 }
 
 void MenuHandler::redrawNow()

@@ -29,6 +29,8 @@ export ZELVO_VOLTAGE_PATH=${ZELVO_VOLTAGE_PATH:-$sensors/in_voltage0_raw}
 export ZELVO_HARDWARE_VERSION_PATH=${ZELVO_HARDWARE_VERSION_PATH:-$sensors/in_voltage1_raw}
 export ZELVO_CPU_TEMP_PATH=${ZELVO_CPU_TEMP_PATH:-$sensors/cpu_temp1_input}
 export ZELVO_PMIC_TEMP_PATH=${ZELVO_PMIC_TEMP_PATH:-$sensors/pmic_temp1_input}
+# Nor its network configuration: the menu's address change writes below the home.
+export ZELVO_NETWORKD_DIR=${ZELVO_NETWORKD_DIR:-$ZELVO_HOME/etc/systemd/network}
 echo "Display home: $ZELVO_HOME (logs in www/logs/event_logs/)"
 
 # The display network of a development machine is its loopback interface, fed by the

@@ -34,8 +34,8 @@ for orientation in landscape portrait; do
     # The menu frame in the dark theme too.
     shoot "screenshot-menu-dark-$orientation.png" "$orientation" menu dark
     # The colour picker (a hue being chosen, the colour choices open), the page-layout
-    # preview and the channel selection.
-    for view in colour colourlist layout channel; do
+    # preview, the channel selection, the system pages and the event log.
+    for view in colour colourlist layout channel eventlog timer statistics about network remote; do
         shoot "screenshot-$view-$orientation.png" "$orientation" "$view"
     done
 done

@@ -3,13 +3,15 @@
 // first walks there with key presses, as the keypad reports them.
 //
 // Usage: zelvo_screenshot <output.png> [landscape|portrait]
-//            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist|layout|channel]
-//            [light|dark]
+//            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist|layout|channel|
+//             eventlog|timer|statistics|about|network|remote] [light|dark]
 //   page: nine text cells; kinds: every cell kind; alarm: the alarm dialog over the
 //   page of kinds; test: the keypad test page; menu, dropdown, number: the main menu, a
 //   dropdown open and a number under edit, walked to with key presses; colour,
 //   colourlist: the colour picker with its hue row open, and with its colour row open;
-//   layout, channel: the page-layout preview and the channel selection of a cell.
+//   layout, channel: the page-layout preview and the channel selection of a cell;
+//   eventlog, timer, statistics, about, network, remote: those system pages (remote
+//   with three displays answering).
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
@@ -18,6 +20,7 @@
 #include "data/DataStore.h"
 #include "data/Seams.h"
 #include "menu/MenuDefines.h"
+#include "menu/MenuHandler.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -162,6 +165,19 @@ bool walkTo(const QString &view)
         steps = { Menu, Down, Down, Menu, Down, Down, Menu, Menu, Down, Down };
     else if (view == QLatin1String("channel")) // "Data Channel" of a cell, a group open
         steps = { Up, Menu, Menu, Menu, Down };
+    // The system pages (the example page stands first in "This Display").
+    else if (view == QLatin1String("eventlog"))
+        steps = { Menu, Up, Menu };
+    else if (view == QLatin1String("timer"))
+        steps = { Menu, Down, Menu };
+    else if (view == QLatin1String("statistics"))
+        steps = toDisplayList + QList<int> { Down, Down, Down, Down, Down, Down, Menu };
+    else if (view == QLatin1String("about"))
+        steps = toDisplayList + QList<int> { Down, Down, Down, Down, Down, Down, Down, Menu };
+    else if (view == QLatin1String("network"))
+        steps = { Menu, Down, Down, Down, Down, Menu, Down, Menu };
+    else if (view == QLatin1String("remote"))
+        steps = { Menu, Down, Down, Down, Down, Menu, Menu };
     else
         return false;
     for (int bit : std::as_const(steps))
@@ -183,17 +199,35 @@ int main(int argc, char *argv[])
     const bool dark = argc > 4 && qstrcmp(argv[4], "dark") == 0;
     const bool colourView = scene == "colour" || scene == "colourlist";
     const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number"
-        || scene == "layout" || scene == "channel" || colourView;
+        || scene == "layout" || scene == "channel" || colourView || scene == "eventlog"
+        || scene == "timer" || scene == "statistics" || scene == "about" || scene == "network"
+        || scene == "remote";
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
     keepOffTheDevices(home.path());
     qputenv("ZELVO_HTTP_PORT", "0"); // not the port of a display running beside it
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1"); // as main sets it: the event log reads its file
     QDir::setCurrent(home.path());
     QFile serial(home.filePath(QStringLiteral("serial")));
     if (!serial.open(QIODevice::WriteOnly) || serial.write("PNZ4471K209") != 11)
         return 1;
     serial.close();
+
+    if (scene == "eventlog") {
+        // A few lines as the log writer leaves them, for the viewer to show.
+        QDir().mkpath(home.filePath(QStringLiteral("www/logs/event_logs")));
+        QFile log(home.filePath(QStringLiteral("www/logs/event_logs/event_log_2026_12_14.log")));
+        if (!log.open(QIODevice::WriteOnly))
+            return 1;
+        log.write("17:02:11 - Info: Software Version:  \"1.22\"\n"
+                  "17:02:11 - Info: Configuration Loaded.\n"
+                  "17:02:12 - Info: MulticastReader:: Joined multicast group\n"
+                  "17:02:13 - Warning: Triggered MOB from display\n"
+                  "17:02:19 - Warning: Cleared MOB from display\n"
+                  "17:03:40 - Info: Bootload triggered from menu\n"
+                  "17:04:02 - Warning: Low voltage <11.5 V> & falling\n");
+    }
 
     NoCommands commands;
     CommandRunner::install(&commands);
@@ -248,6 +282,23 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "unknown menu view %s\n", scene.constData());
             return 2;
         }
+        if (scene == "remote") {
+            // Three displays answer the discovery, two of them with their serial numbers.
+            auto *menu = qApp->findChild<MenuHandler *>();
+            for (const uchar node : { 70, 64, 212 }) {
+                s_RemoteDisplay display;
+                display.node = node;
+                display.page = 2;
+                display.channel = 65;
+                display.instance = node;
+                if (menu)
+                    menu->RemoteDisplay(display);
+            }
+            if (menu) {
+                menu->RemoteDisplaySerial(SENDER_ID_DISPLAY, 64, QStringLiteral("PNZ4471K311"));
+                menu->RemoteDisplaySerial(SENDER_ID_DISPLAY, 212, QStringLiteral("PNZ4471K187"));
+            }
+        }
     } else if (scene == "alarm") {
         emit backend.alarmModelEmitted(store.GetChannelTitle(193, false), 193);
         backend.setProperty("state", QStringLiteral("ALARM"));
@@ -260,7 +311,8 @@ int main(int argc, char *argv[])
     }
 
     // A few frames, so that every fitted text has its final size.
-    QDeadlineTimer settle(300);
+    // The event log is read at the first poll, a second after it is shown.
+    QDeadlineTimer settle(scene == "eventlog" ? 1500 : 300);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 

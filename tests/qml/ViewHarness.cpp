@@ -1,6 +1,12 @@
 #include "tests/qml/ViewHarness.h"
 
 #include "app/Startup.h"
+#include "data/Seams.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 
 namespace {
 QList<int> ints(const QVariantList &values)
@@ -85,4 +91,34 @@ void ViewHarness::setTitle(int channel, const QString &title)
 void ViewHarness::write(const QString &property, const QVariant &value)
 {
     m_backend->setProperty(property.toUtf8().constData(), value);
+}
+
+namespace {
+QString logFolder()
+{
+    return Home::root() + QStringLiteral("/event_logs-%1").arg(QCoreApplication::applicationPid());
+}
+} // namespace
+
+QString ViewHarness::logFolderUrl() const
+{
+    QDir().mkpath(logFolder());
+    return QUrl::fromLocalFile(logFolder()).toString() + QLatin1Char('/');
+}
+
+bool ViewHarness::writeLog(const QString &name, const QString &text, bool append)
+{
+    QDir().mkpath(logFolder());
+    QFile file(QDir(logFolder()).filePath(name));
+    const QIODevice::OpenMode mode = append ? QIODevice::Append : QIODevice::Truncate;
+    if (!file.open(QIODevice::WriteOnly | mode))
+        return false;
+    return file.write(text.toUtf8()) >= 0;
+}
+
+void ViewHarness::clearLogs()
+{
+    QDir folder(logFolder());
+    for (const QString &name : folder.entryList(QDir::Files))
+        folder.remove(name);
 }

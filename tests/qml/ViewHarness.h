@@ -36,6 +36,11 @@ public:
     Q_INVOKABLE void setTitle(int channel, const QString &title);
     // Writes a back-end property by name, as the state machine and the menu do.
     Q_INVOKABLE void write(const QString &property, const QVariant &value);
+    // A log folder of this process below the test's home (the software and OpenGL runs
+    // share the home): its URL; writing (or appending to) one file; removing its files.
+    Q_INVOKABLE QString logFolderUrl() const;
+    Q_INVOKABLE bool writeLog(const QString &name, const QString &text, bool append = false);
+    Q_INVOKABLE void clearLogs();
 
 private:
     Backend *m_backend;

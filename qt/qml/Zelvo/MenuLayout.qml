@@ -277,7 +277,7 @@ ColumnLayout {
             menuOpenDropdown: backend.openDropdown
         }
 
-        Item {
+        EventLog {
             id: eventLogPage
 
             objectName: "eventLogPage"

@@ -121,7 +121,7 @@ Rectangle {
         }
     }
 
-    Item {
+    EventLog {
         id: eventLogArea
 
         objectName: "eventLogArea"
@@ -129,6 +129,8 @@ Rectangle {
         anchors.right: testLayout.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
+        // The page is black whatever the theme.
+        textColour: "white"
     }
 
     component Indicator: Item {
