@@ -43,5 +43,7 @@ struct RemoteChannelChoice
     MenuPagePtr page;
     std::function<int()> currentChannel;
     std::function<void(DataStore *, MenuHandler *, int channel)> choose;
+    // Channels above it are not offered there.
+    int highestChannel = 0x7fffffff;
 };
 extern RemoteChannelChoice remoteChannelChoice;

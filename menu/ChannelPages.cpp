@@ -49,15 +49,17 @@ MenuPageItemOption channelOption(DataStore *store, Backend *backend, int channel
 }
 
 QSharedPointer<MenuPageItemDropdown> groupRow(DataStore *store, Backend *backend, int group,
-                                              const QString &currentTitle)
+                                              const QString &currentTitle, int highestChannel)
 {
     auto row = QSharedPointer<MenuPageItemDropdown>::create();
     row->label = store->GetGroupTitle(group);
     row->kind = RowDropdown;
     QList<int> channels = store->GetGroupConfig(group).channels;
     std::sort(channels.begin(), channels.end());
-    for (int channel : std::as_const(channels))
-        row->options << channelOption(store, backend, channel);
+    for (int channel : std::as_const(channels)) {
+        if (channel <= highestChannel)
+            row->options << channelOption(store, backend, channel);
+    }
     if (row->options.isEmpty()) {
         MenuPageItemOption none;
         none.value = QStringLiteral("NO CHANNELS AVAILABLE");
@@ -89,6 +91,7 @@ void populatesChannelGroups(DataStore *store, MenuHandler *menu, Backend *backen
 
     const MenuPagePtr open = menu->getCurrentPage();
     int current = -1;
+    int highestChannel = 0x7fffffff;
     if (open && open == dataChannelPage) {
         const int page = editedPage(store, menu);
         const int cell = chosenCell(backend);
@@ -98,6 +101,7 @@ void populatesChannelGroups(DataStore *store, MenuHandler *menu, Backend *backen
         current = store->GetSwitchingVariableChannel();
     } else if (open && open == remoteChannelChoice.page && remoteChannelChoice.currentChannel) {
         current = remoteChannelChoice.currentChannel();
+        highestChannel = remoteChannelChoice.highestChannel;
     }
     const int currentGroup = current >= 0 ? store->GetGroup(current) : -1;
     const QString currentTitle = current >= 0 ? store->GetChannelTitle(current, false) : QString();
@@ -107,7 +111,7 @@ void populatesChannelGroups(DataStore *store, MenuHandler *menu, Backend *backen
         const int group = groups.at(i);
         if (group == currentGroup && currentGroup >= 0)
             activeIndex = i;
-        GroupChannels << groupRow(store, backend, group, currentTitle);
+        GroupChannels << groupRow(store, backend, group, currentTitle, highestChannel);
     }
 }
 

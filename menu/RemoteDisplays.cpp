@@ -3,6 +3,7 @@
 #include "app/Backend.h"
 #include "app/SingleShotTimer.h"
 #include "data/DataStore.h"
+#include "menu/CellPages.h"
 #include "menu/MenuHandler.h"
 
 #include <algorithm>
@@ -74,61 +75,20 @@ QSharedPointer<MenuPageItemDropdown> stepRow(const QString &label, const QString
     return row;
 }
 
-// Until the shared channel-select rows of the cell pages reach this page, it lists the
-// groups itself: one row a group, its channels in ascending number.
-MenuRows remoteChannelRows;
-
-void populateChannelRows(DataStore *store, MenuHandler *, Backend *)
-{
-    activeIndex = 0;
-    remoteChannelRows.clear();
-    const auto display = liveCurrent();
-    const int channel = display ? display->channel : -1;
-    const int group = display ? store->GetGroup(channel) : -1;
-    const QString title = display ? store->GetChannelTitle(channel, false) : QString();
-    const QList<int> groups = store->GetGroupKeys();
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        const int id = groups.at(i);
-        if (id == group)
-            activeIndex = int(i);
-        auto row = QSharedPointer<MenuPageItemDropdown>::create();
-        row->label = store->GetGroupTitle(id);
-        QList<int> channels = store->GetGroupConfig(id).channels;
-        std::sort(channels.begin(), channels.end());
-        int current = 0;
-        for (const int c : std::as_const(channels)) {
-            // The command carries the channel in one byte: the position pseudo-channel
-            // 256 would reach the other display as channel 0.
-            if (c < 0 || c > 255)
-                continue;
-            MenuPageItemOption option;
-            option.value = store->GetChannelTitle(c, false);
-            if (current == 0 && option.value.toString() == title)
-                current = int(row->options.size());
-            option.select = [c](DataStore *s, MenuHandler *menu) {
-                RemoteDisplays::chooseChannel(s, menu, c);
-            };
-            row->options << option;
-        }
-        if (row->options.isEmpty()) {
-            MenuPageItemOption none;
-            none.value = QStringLiteral("NO CHANNELS AVAILABLE");
-            none.Feedback
-                = [](DataStore *, Backend *, MenuHandler *menu) { emit menu->cancelTransition(); };
-            row->options << none;
-        }
-        row->currentValue = [current](DataStore *, MenuHandler *, Backend *) { return current; };
-        remoteChannelRows << row;
-    }
-}
-
+// "Select Channel" is the cell pages' channel selection, answering for the display
+// whose page is open.
 MenuPagePtr makeChannelPage()
 {
-    PageFields fields { QStringLiteral("Select Channel"), ChannelSelectPage };
-    fields.items = &remoteChannelRows;
-    fields.populate = populateChannelRows;
-    fields.index = &activeIndex;
-    return makePage(fields);
+    remoteChannelChoice.page = CellPages::channelSelect(QStringLiteral("Select Channel"));
+    remoteChannelChoice.currentChannel = [] {
+        const auto display = liveCurrent();
+        return display ? int(display->channel) : -1;
+    };
+    remoteChannelChoice.choose = RemoteDisplays::chooseChannel;
+    // The command carries the channel in one byte: the position pseudo-channel 256
+    // would reach the other display as channel 0.
+    remoteChannelChoice.highestChannel = 255;
+    return remoteChannelChoice.page;
 }
 
 MenuRows &displayRows()
@@ -289,7 +249,6 @@ void chooseChannel(DataStore *store, MenuHandler *menu, int channel)
             display->node, display->page, store->GetChannelNode(channel) & 0xFF,
             static_cast<unsigned char>(channel), store->GetChannelTitle(channel, true));
     }
-    emit menu->backMenuSignal();
 }
 
 QString cleanSerial(const QString &serial)

@@ -42,7 +42,7 @@ void greetNew(MenuHandler *menu, const s_RemoteDisplay &display);
 [[nodiscard]] std::optional<s_RemoteDisplay> current();
 // "Select Channel" under a display page's "Change Channel".
 [[nodiscard]] MenuPagePtr channelPage();
-// The choice of channel on channelPage(): sent to the current display, then back.
+// The choice of channel on channelPage(): sent to the current display.
 void chooseChannel(DataStore *store, MenuHandler *menu, int channel);
 
 // The serial text as a title: no control characters, at most kTitleChars long.

@@ -6,6 +6,7 @@
 #include "data/Seams.h"
 #include "data/SharedTables.h"
 #include "menu/AddressChange.h"
+#include "menu/DevicePages.h"
 #include "menu/MenuHandler.h"
 #include "menu/NetworkRates.h"
 #include "menu/RemoteDisplays.h"
@@ -115,35 +116,10 @@ QSharedPointer<MenuPageDataItem> ipAddressRow()
     return row;
 }
 
-// The two lighting rows of the service page; the lighting pages keep the same settings.
+// The two lighting rows of the service page are the lighting pages' own rows.
 MenuRows hiddenLightingRows()
 {
-    auto overdrive = onOffRow(
-        QStringLiteral("Overdrive Lighting"),
-        [](DataStore *store) { return store->IsLightingOverdrive(); },
-        [](DataStore *store, bool on) {
-            if (on)
-                qCritical("Lighting overdrive enabled\n\r**** VOID BACKLIGHT WARRANTY ****");
-            store->SetLightingOverdrive(on);
-        });
-    overdrive->options[0].value = kOn + QStringLiteral(" VOID WARRANTY");
-
-    auto sensitivity = QSharedPointer<MenuPageItemDropdown>::create();
-    sensitivity->label = QStringLiteral("Sensitivity");
-    // A stored 0 (never written by the menu) highlights the first option.
-    sensitivity->currentValue = [](DataStore *store, MenuHandler *, Backend *) {
-        const int stored = store->GetKeySensitivty();
-        return qBound(0, stored - 1, 5);
-    };
-    for (int level = 1; level <= 6; ++level) {
-        MenuPageItemOption option;
-        option.value = QString::number(level);
-        option.select = [level](DataStore *store, MenuHandler *) {
-            store->SetKeySensitivty(static_cast<unsigned char>(level));
-        };
-        sensitivity->options << option;
-    }
-    return { overdrive, sensitivity };
+    return { DevicePages::lightingOverdriveRow(), DevicePages::sensitivityRow() };
 }
 
 } // namespace
