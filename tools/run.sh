@@ -31,6 +31,16 @@ export ZELVO_CPU_TEMP_PATH=${ZELVO_CPU_TEMP_PATH:-$sensors/cpu_temp1_input}
 export ZELVO_PMIC_TEMP_PATH=${ZELVO_PMIC_TEMP_PATH:-$sensors/pmic_temp1_input}
 # Nor its network configuration: the menu's address change writes below the home.
 export ZELVO_NETWORKD_DIR=${ZELVO_NETWORKD_DIR:-$ZELVO_HOME/etc/systemd/network}
+# Nor its system: the board's commands (orientation, address change) are stand-ins
+# here that only note their call in $ZELVO_HOME/commands.log.
+standins=$ZELVO_HOME/bin
+mkdir -p "$standins"
+for command in fw_setenv networkctl systemctl; do
+    printf '#!/bin/sh\necho "$(date +%%T) %s $*" >> "%s"\n' "$command" "$ZELVO_HOME/commands.log" \
+        > "$standins/$command"
+    chmod +x "$standins/$command"
+done
+export PATH=$standins:$PATH
 echo "Display home: $ZELVO_HOME (logs in www/logs/event_logs/)"
 
 # The display network of a development machine is its loopback interface, fed by the
