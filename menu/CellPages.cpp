@@ -8,10 +8,11 @@
 #include "data/DataStore.h"
 #include "menu/CellRows.h"
 #include "menu/MenuHandler.h"
+#include "menu/MenuRowBuilders.h"
 #include "menu/PageLayoutTable.h"
 
-using CellRows::actionRow;
 using CellRows::editedPage;
+using MenuRowBuilders::actionRow;
 
 QString pageLayout;
 int ActiveLayout = 0;

@@ -7,6 +7,7 @@
 #include "menu/CellRows.h"
 #include "menu/MenuHandler.h"
 #include "menu/MenuNumbers.h"
+#include "menu/MenuRowBuilders.h"
 
 #include <QSet>
 
@@ -454,7 +455,7 @@ void buildContextRows()
     ContextEntriesTime = { time0to1, time1to0, time1to2, time2to1 };
 
     contextChannelPage = CellPages::channelSelect(QStringLiteral("Select Channel"));
-    auto channelRow = CellRows::pageRow(QStringLiteral("Channel"), contextChannelPage);
+    auto channelRow = MenuRowBuilders::pageRow(QStringLiteral("Channel"), contextChannelPage);
     channelRow->Current = [](DataStore *store, Backend *, MenuHandler *) {
         return store->GetChannelTitle(store->GetSwitchingVariableChannel(), false);
     };
@@ -468,7 +469,7 @@ void buildContextRows()
         channelRow,
         threshold0to1,
         threshold1to2,
-        CellRows::pageRow(QStringLiteral("Transition Times"), makePage(delays)),
+        MenuRowBuilders::pageRow(QStringLiteral("Transition Times"), makePage(delays)),
     };
 }
 

@@ -7,32 +7,6 @@
 
 namespace DevicePages {
 
-QSharedPointer<MenuPageItemDropdown> choiceRow(const QString &label, const QStringList &texts,
-                                               MenuRowValue current,
-                                               std::function<void(DataStore *, int)> choose)
-{
-    auto row = QSharedPointer<MenuPageItemDropdown>::create();
-    row->label = label;
-    row->kind = RowDropdown;
-    row->currentValue = std::move(current);
-    for (int i = 0; i < texts.size(); ++i) {
-        MenuPageItemOption option;
-        option.value = texts.at(i);
-        option.select = [choose, i](DataStore *store, MenuHandler *) { choose(store, i); };
-        row->options << option;
-    }
-    return row;
-}
-
-QSharedPointer<MenuPageItemDropdown> onOffRow(const QString &label, bool (DataStore::*get)(),
-                                              void (DataStore::*set)(bool))
-{
-    return choiceRow(
-        label, { kOn, kOff },
-        [get](DataStore *store, MenuHandler *, Backend *) { return (store->*get)() ? 0 : 1; },
-        [set](DataStore *store, int option) { (store->*set)(option == 0); });
-}
-
 namespace {
 
 // Opening the row shows or hides the screensaver at once and leaves the menu; its one

@@ -5,8 +5,14 @@
 // during static initialisation of its own unit, and lives for the whole run.
 
 #include "menu/MenuDefines.h"
+#include "menu/MenuRowBuilders.h"
 
 namespace DevicePages {
+
+using MenuRowBuilders::choiceRow;
+using MenuRowBuilders::kOff;
+using MenuRowBuilders::kOn;
+using MenuRowBuilders::onOffRow;
 
 // Colour pages: the colour dropdown and the hue, saturation and value rows.
 extern QSharedPointer<MenuPageItemDropdown> Colour;
@@ -31,17 +37,5 @@ extern int CurrentLightingLevel;
 extern int LastLightingPercent;
 // The Lighting page's exit: an unsaved preview is taken back.
 void ExitLighting(DataStore *store, MenuHandler *menu, Backend *backend);
-
-// The on and off options of two-choice rows, drawn as a tick and a cross.
-inline const QString kOn = QStringLiteral("\ue013");
-inline const QString kOff = QStringLiteral("\ue014");
-
-// A dropdown of the given texts; choosing option i runs choose(store, i).
-QSharedPointer<MenuPageItemDropdown> choiceRow(const QString &label, const QStringList &texts,
-                                               MenuRowValue current,
-                                               std::function<void(DataStore *, int)> choose);
-// An on/off dropdown over a store setting: option 0 (on) while get() is true.
-QSharedPointer<MenuPageItemDropdown> onOffRow(const QString &label, bool (DataStore::*get)(),
-                                              void (DataStore::*set)(bool));
 
 } // namespace DevicePages

@@ -9,10 +9,11 @@
 #include "menu/DevicePages.h"
 #include "menu/MenuHandler.h"
 #include "menu/MenuNumbers.h"
+#include "menu/MenuRowBuilders.h"
 
-using CellRows::actionRow;
 using CellRows::editedPage;
-using CellRows::pageRow;
+using MenuRowBuilders::actionRow;
+using MenuRowBuilders::pageRow;
 
 namespace {
 

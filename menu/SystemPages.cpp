@@ -8,6 +8,7 @@
 #include "menu/AddressChange.h"
 #include "menu/DevicePages.h"
 #include "menu/MenuHandler.h"
+#include "menu/MenuRowBuilders.h"
 #include "menu/NetworkRates.h"
 #include "menu/RemoteDisplays.h"
 
@@ -24,50 +25,13 @@ void RecieveTimer(unsigned short time)
 
 namespace {
 
-const QString kOn = QString(QChar(0xE013));
-const QString kOff = QString(QChar(0xE014));
+using MenuRowBuilders::actionRow;
+using MenuRowBuilders::dataRow;
+using MenuRowBuilders::onOffRow;
+
 constexpr int kRaceTimerChannel = 117;
 
 using Action = std::function<void(DataStore *, Backend *, MenuHandler *)>;
-
-// A row that acts as soon as it is opened: one option, whose feedback is the action.
-QSharedPointer<MenuPageItemDropdown> actionRow(const QString &label, Action action,
-                                               const QString &option = QString())
-{
-    auto row = QSharedPointer<MenuPageItemDropdown>::create();
-    row->label = label;
-    MenuPageItemOption only;
-    only.value = option;
-    only.Feedback = std::move(action);
-    row->options << only;
-    return row;
-}
-
-QSharedPointer<MenuPageItemDropdown> onOffRow(const QString &label,
-                                              std::function<bool(DataStore *)> isOn,
-                                              std::function<void(DataStore *, bool)> set)
-{
-    auto row = QSharedPointer<MenuPageItemDropdown>::create();
-    row->label = label;
-    row->currentValue
-        = [isOn](DataStore *store, MenuHandler *, Backend *) { return isOn(store) ? 0 : 1; };
-    MenuPageItemOption on;
-    on.value = kOn;
-    on.select = [set](DataStore *store, MenuHandler *) { set(store, true); };
-    MenuPageItemOption off;
-    off.value = kOff;
-    off.select = [set](DataStore *store, MenuHandler *) { set(store, false); };
-    row->options << on << off;
-    return row;
-}
-
-QSharedPointer<MenuPageDataItem> dataRow(const QString &label, MenuDataText value)
-{
-    auto row = QSharedPointer<MenuPageDataItem>::create();
-    row->label = label;
-    row->value = std::move(value);
-    return row;
-}
 
 // The sensor rows read through a Statistics of their own, so that their readings never
 // drive the warning states of the application's instance.
@@ -154,11 +118,11 @@ QString osVersionText(unsigned short version)
 MenuPagePtr manOverboard()
 {
     if (MOBEntries.isEmpty()) {
-        MOBEntries << actionRow(QStringLiteral("MOB - Trigger"),
+        MOBEntries << actionRow(QStringLiteral("MOB - Trigger"), QString(),
                                 mobAction("Triggered MOB from display", &MenuHandler::TriggerMOB))
-                   << actionRow(QStringLiteral("Silence"),
+                   << actionRow(QStringLiteral("Silence"), QString(),
                                 mobAction("Silenced MOB from display", &MenuHandler::SilenceMOB))
-                   << actionRow(QStringLiteral("Clear"),
+                   << actionRow(QStringLiteral("Clear"), QString(),
                                 mobAction("Cleared MOB from display", &MenuHandler::ClearMOB))
                    << onOffRow(
                           QStringLiteral("Show MOB Page"),
@@ -187,11 +151,13 @@ MenuPagePtr timer()
             TimerValue = value;
             emit menu->setTimer(static_cast<unsigned short>(value));
         };
-        TimerEntries << startValue
-                     << actionRow(QStringLiteral("Start"), timerAction(&MenuHandler::startTimer))
-                     << actionRow(QStringLiteral("Stop"), timerAction(&MenuHandler::stopTimer))
-                     << actionRow(QStringLiteral("Sync"), timerAction(&MenuHandler::syncTimer))
-                     << actionRow(QStringLiteral("Freeze"), timerAction(&MenuHandler::freezeTimer));
+        TimerEntries
+            << startValue
+            << actionRow(QStringLiteral("Start"), QString(), timerAction(&MenuHandler::startTimer))
+            << actionRow(QStringLiteral("Stop"), QString(), timerAction(&MenuHandler::stopTimer))
+            << actionRow(QStringLiteral("Sync"), QString(), timerAction(&MenuHandler::syncTimer))
+            << actionRow(QStringLiteral("Freeze"), QString(),
+                         timerAction(&MenuHandler::freezeTimer));
         TimerDataEntries << dataRow(QStringLiteral("Race Timer"),
                                     [](DataStore *store, MenuHandler *, Backend *) {
                                         return store->GetChannelText(kRaceTimerChannel);
@@ -280,20 +246,18 @@ MenuPagePtr aboutDevice()
                      << EmptyDataItem;
 
         HiddenPageEntries << hiddenLightingRows()
-                          << actionRow(QStringLiteral("Force Bootload"),
+                          << actionRow(QStringLiteral("Force Bootload"), QString(),
                                        [](DataStore *, Backend *, MenuHandler *menu) {
                                            qInfo("Bootload triggered from menu");
                                            emit menu->forceBootload();
                                            emit menu->cancelTransition();
                                        })
-                          << actionRow(
-                                 QStringLiteral("Test Page"),
-                                 [](DataStore *, Backend *, MenuHandler *menu) {
-                                     emit menu->cancelTransition();
-                                     emit menu->exitMenu();
-                                     emit menu->toggleTestPage(true);
-                                 },
-                                 QStringLiteral("SHOW"));
+                          << actionRow(QStringLiteral("Test Page"), QStringLiteral("SHOW"),
+                                       [](DataStore *, Backend *, MenuHandler *menu) {
+                                           emit menu->cancelTransition();
+                                           emit menu->exitMenu();
+                                           emit menu->toggleTestPage(true);
+                                       });
 
         PageFields hiddenFields { QStringLiteral("Hidden Menu") };
         hiddenFields.items = &HiddenPageEntries;
@@ -314,12 +278,12 @@ MenuPagePtr aboutDevice()
 MenuPagePtr reset()
 {
     if (ResetEntries.isEmpty()) {
-        FactoryResetEntries << actionRow(QStringLiteral("Cancel"),
+        FactoryResetEntries << actionRow(QStringLiteral("Cancel"), QString(),
                                          [](DataStore *, Backend *, MenuHandler *menu) {
                                              emit menu->cancelTransition();
                                              emit menu->backMenuSignal();
                                          })
-                            << actionRow(QStringLiteral("Confirm"),
+                            << actionRow(QStringLiteral("Confirm"), QString(),
                                          [](DataStore *store, Backend *, MenuHandler *) {
                                              store->DoFactoryReset();
                                          });
@@ -330,14 +294,14 @@ MenuPagePtr reset()
         factory->kind = RowPage;
         factory->page = makePage(factoryFields);
 
-        ResetEntries << actionRow(QStringLiteral("Display Restart"),
+        ResetEntries << actionRow(QStringLiteral("Display Restart"), QString(),
                                   [](DataStore *store, Backend *, MenuHandler *) {
                                       // The microcontroller hears of the reset before the program
                                       // ends.
                                       emit store->resetPIC();
                                       AppLifecycle::current().exit(0);
                                   })
-                     << actionRow(QStringLiteral("Channel Title Reset"),
+                     << actionRow(QStringLiteral("Channel Title Reset"), QString(),
                                   [](DataStore *store, Backend *, MenuHandler *menu) {
                                       if (!store->LoadChannels(DataFiles::cDefaultChannels))
                                           qWarning("Failed to load default channel titles.");
