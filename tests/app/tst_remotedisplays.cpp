@@ -11,6 +11,7 @@
 #include "data/DataStore.h"
 #include "network/KVProtocol.h"
 #include "tests/network/DatagramBuilder.h"
+#include "tests/support/PrivateNetwork.h"
 #include "tests/support/ProgramSandbox.h"
 
 #include <QDeadlineTimer>
@@ -23,39 +24,12 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <sched.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 namespace {
 
 QString g_refused;
-
-void enterPrivateNetwork()
-{
-    if (::unshare(CLONE_NEWNET) != 0) {
-        g_refused = QStringLiteral("no private network namespace: unshare: %1")
-                        .arg(QString::fromLocal8Bit(strerror(errno)));
-        return;
-    }
-    const QList<QStringList> steps {
-        { "link", "set", "lo", "up" },
-        { "link", "add", "v0", "type", "veth", "peer", "name", "v1" },
-        { "addr", "add", "172.16.1.5/16", "dev", "v0" },
-        { "link", "set", "v0", "up" },
-        { "link", "set", "v1", "up" },
-    };
-    for (const QStringList &step : steps) {
-        if (QProcess::execute(QStringLiteral("ip"), step) != 0) {
-            g_refused = QStringLiteral("no veth pair in the namespace: ip %1 failed")
-                            .arg(step.join(QLatin1Char(' ')));
-            return;
-        }
-    }
-}
 
 constexpr quint8 kNode = 70;
 constexpr quint8 kInstance = 7;
@@ -257,7 +231,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     // Before any thread exists, so that every thread of the test lives in the namespace.
-    enterPrivateNetwork();
+    g_refused = enterPrivateNetwork();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     TestRemoteDisplays test;

@@ -10,17 +10,13 @@
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PrivateNetwork.h"
 #include "tests/support/StoreSandbox.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
-
-#include <cerrno>
-#include <cstring>
-
-#include <sched.h>
 
 namespace {
 
@@ -29,27 +25,6 @@ QString g_refused;
 bool ip(const QStringList &args)
 {
     return QProcess::execute(QStringLiteral("ip"), args) == 0;
-}
-
-void enterPrivateNetwork()
-{
-    if (::unshare(CLONE_NEWNET) != 0) {
-        g_refused = QStringLiteral("no private network namespace: unshare: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        return;
-    }
-    const QList<QStringList> steps {
-        { "link", "set", "lo", "up" },
-        { "link", "add", "v0", "type", "veth", "peer", "name", "v1" },
-        { "addr", "add", "172.16.1.5/16", "dev", "v0" },
-        { "link", "set", "v0", "up" },
-        { "link", "set", "v1", "up" },
-    };
-    for (const QStringList &step : steps) {
-        if (!ip(step)) {
-            g_refused = QStringLiteral("no veth pair in the namespace: ip %1 failed").arg(step.join(' '));
-            return;
-        }
-    }
 }
 
 class RecordingHandler : public ProtocolHandler
@@ -152,7 +127,7 @@ private:
 int main(int argc, char *argv[])
 {
     // Before any thread exists, so that every thread of the test lives in the namespace.
-    enterPrivateNetwork();
+    g_refused = enterPrivateNetwork();
     QCoreApplication app(argc, argv);
     TestNetworkNamespace test;
     return QTest::qExec(&test, argc, argv);
