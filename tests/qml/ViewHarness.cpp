@@ -1,6 +1,7 @@
 #include "tests/qml/ViewHarness.h"
 
 #include "app/Startup.h"
+#include "graphs/CustomGraph.h"
 
 namespace {
 QList<int> ints(const QVariantList &values)
@@ -85,4 +86,15 @@ void ViewHarness::setTitle(int channel, const QString &title)
 void ViewHarness::write(const QString &property, const QVariant &value)
 {
     m_backend->setProperty(property.toUtf8().constData(), value);
+}
+
+QVariantList ViewHarness::graphTrace(QObject *graph) const
+{
+    QVariantList points;
+    if (const auto *item = qobject_cast<CustomGraph *>(graph)) {
+        for (const QPointF &point : item->trace())
+            points.append(QVariantMap { { QStringLiteral("x"), point.x() },
+                                        { QStringLiteral("y"), point.y() } });
+    }
+    return points;
 }

@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE void setTitle(int channel, const QString &title);
     // Writes a back-end property by name, as the state machine and the menu do.
     Q_INVOKABLE void write(const QString &property, const QVariant &value);
+    // A graph item's trace as {x, y} objects (y NaN where it has no value).
+    Q_INVOKABLE QVariantList graphTrace(QObject *graph) const;
 
 private:
     Backend *m_backend;
