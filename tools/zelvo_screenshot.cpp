@@ -68,10 +68,14 @@ struct GraphCell
     GraphPeriod period;
 };
 const GraphCell kGraphPage[] = {
-    { 65, "Boat Speed", PERIOD_HOUR },        { 77, "Apparent Wind Speed", PERIOD_DAY },
-    { 81, "Apparent Wind Angle", PERIOD_15MIN }, { 73, "Heading", PERIOD_HOUR },
-    { 193, "Depth", PERIOD_HALFDAY },         { 109, "True Wind Direction", PERIOD_DAY },
-    { 135, "Barometer", PERIOD_WEEK },        { 11, "Rudder Angle", PERIOD_5MIN },
+    { 65, "Boat Speed", PERIOD_HOUR },
+    { 77, "Apparent Wind Speed", PERIOD_DAY },
+    { 81, "Apparent Wind Angle", PERIOD_15MIN },
+    { 73, "Heading", PERIOD_HOUR },
+    { 193, "Depth", PERIOD_HALFDAY },
+    { 109, "True Wind Direction", PERIOD_DAY },
+    { 135, "Barometer", PERIOD_WEEK },
+    { 11, "Rudder Angle", PERIOD_5MIN },
     { 155, "Fore/Aft Trim", PERIOD_15MIN },
 };
 
@@ -224,20 +228,19 @@ int main(int argc, char *argv[])
     if (scene == "graphs") {
         if (!loadSimulatedWeek(startup))
             return 1;
-        for (const GraphCell &graph : kGraphPage) {
+        // Graph cells ask the store for their cell, so the page is configured there.
+        const int page = store.GetActivePage(false);
+        store.SetCellCount(page, 9,
+                           QStringLiteral("0 0 4 4,4 0 4 4,8 0 4 4,0 4 4 4,4 4 4 4,8 4 4 4,"
+                                          "0 8 4 4,4 8 4 4,8 8 4 4"));
+        for (int i = 0; i < 9; ++i) {
+            const GraphCell &graph = kGraphPage[i];
             store.SetChannelTitle(graph.channel, QString::fromUtf8(graph.title));
-            Backend::Cell cell;
-            cell.index = int(cells.size());
-            cell.channel = { graph.channel };
-            cell.heading = store.GetChannelTitle(graph.channel, false);
-            cell.x = cell.index % 3 * 4;
-            cell.y = cell.index / 3 * 4;
-            cell.spanX = 4;
-            cell.spanY = 4;
-            cell.type = Backend::GRAPH;
-            cell.graphperiod = graph.period;
-            cells.append(cell);
+            store.SetChannel(page, i, graph.channel);
+            store.SetCellType(page, i, Backend::GRAPH);
+            store.SetGraphPeriod(page, i, graph.period);
         }
+        cells = store.GetCellDefinitions(page);
     }
     for (const Channel &channel : kPage) {
         if (scene == "graphs")
