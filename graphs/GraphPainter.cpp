@@ -1,6 +1,7 @@
 #include "graphs/GraphPainter.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -132,30 +133,47 @@ std::pair<double, double> GraphPainter::paintLine(QPainter *painter, const QList
     painter->setPen(QPen(QBrush(lineColour), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(Qt::NoBrush);
 
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    path.moveTo(mapXY(points.first(), width, height));
+    // The trace as separate segments with square caps: the raster engine draws those
+    // with its line rasterizer, several times faster than stroking a path with joins,
+    // and the caps fill the corners where a join would.
+    QList<QPointF> mapped;
+    mapped.reserve(points.size() + 3);
+    QList<QLineF> segments;
+    segments.reserve(points.size() - 1);
+    mapped.append(mapXY(points.first(), width, height));
     double high = -kInfinity;
     double low = kInfinity;
     for (qsizetype i = 1; i < points.size(); ++i) {
-        path.lineTo(mapXY(points[i], width, height));
+        mapped.append(mapXY(points[i], width, height));
+        segments.append(QLineF(mapped[i - 1], mapped[i]));
         // The first point of a group may lie beyond the oldest edge: it does not count.
         high = std::max(high, points[i].y());
         low = std::min(low, points[i].y());
     }
-    painter->drawPath(path);
+    if (segments.isEmpty())
+        painter->drawPoint(mapped.first());
+    else
+        painter->drawLines(segments.constData(), int(segments.size()));
 
     if (fill) {
-        painter->setPen(QPen(state.color, 1));
-        painter->setBrush(state.color);
+        // The area between the trace and value 0, outlined in the fill colour over the
+        // trace. The outline covers the area's edge, so the inside needs no smoothing.
         if (state.polar) {
-            path.lineTo(mapXY(QPointF(0, 0), width, height));
+            mapped.append(mapXY(QPointF(0, 0), width, height));
         } else {
-            path.lineTo(mapXY(QPointF(points.last().x(), 0), width, height));
-            path.lineTo(mapXY(QPointF(points.first().x(), 0), width, height));
+            mapped.append(mapXY(QPointF(points.last().x(), 0), width, height));
+            mapped.append(mapXY(QPointF(points.first().x(), 0), width, height));
         }
-        path.lineTo(mapXY(points.first(), width, height));
-        painter->drawPath(path);
+        mapped.append(mapped.first());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(state.color);
+        painter->drawPolygon(mapped.constData(), int(mapped.size()), Qt::WindingFill);
+        painter->restore();
+        painter->setPen(QPen(state.color, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(mapped.constData(), int(mapped.size()));
     }
     return { high, low };
 }
