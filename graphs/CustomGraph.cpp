@@ -228,8 +228,9 @@ void CustomGraph::retime(bool restart)
         m_tickTimer->start(interval);
 }
 
-double CustomGraph::fold(double angle) const
+double CustomGraph::fold(double angle)
 {
+    // Folding by whole turns one at a time would take for ever on a huge value.
     if (!std::isfinite(angle))
         return angle;
     if (std::abs(angle) > 540)
@@ -347,7 +348,7 @@ void CustomGraph::setData(const QJsonArray &points)
             continue;
         const double x = xValue.toDouble();
         const double y = yValue.toDouble();
-        if (std::isnan(x) || std::isnan(y))
+        if (std::isnan(x) || !std::isfinite(y))
             continue;
         const double position = std::clamp(x, 0.0, 800.0) * double(length) / 800.0;
         buckets[qsizetype(std::round(position))].append(y);
@@ -375,7 +376,9 @@ void CustomGraph::setData(const QJsonArray &points)
 
 void CustomGraph::append(double y)
 {
-    m_pendingValues.append(y);
+    // An infinite reading is no reading: it would leave nothing drawable in its tick.
+    if (std::isfinite(y))
+        m_pendingValues.append(y);
 }
 
 void CustomGraph::handleTimer()

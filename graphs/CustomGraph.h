@@ -99,6 +99,9 @@ public:
     // Queues one live value for the next tick.
     Q_INVOKABLE void append(double y);
 
+    // An angle difference brought into -180 ... 180 (both ends included).
+    [[nodiscard]] static double fold(double angle);
+
     [[nodiscard]] double computeAverage(const QList<double> &values) const;
     [[nodiscard]] double angleDiff(double a, double b) const;
     [[nodiscard]] bool checkWrap(double previous, double current) const;
@@ -146,7 +149,6 @@ signals:
     void drawModeChanged();
 
 private:
-    [[nodiscard]] double fold(double angle) const;
     void recentre();
     void retime(bool restart);
     void requestUpdate();

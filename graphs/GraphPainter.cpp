@@ -37,19 +37,6 @@ double grow(double start, double target, double step)
     return limit;
 }
 
-double fold(double angle)
-{
-    if (!std::isfinite(angle))
-        return angle;
-    if (std::abs(angle) > 540)
-        angle = std::fmod(angle, 360);
-    while (angle > 180)
-        angle -= 360;
-    while (angle < -180)
-        angle += 360;
-    return angle;
-}
-
 bool isContinuous(CustomGraph::WrapMode mode)
 {
     return mode == CustomGraph::WrapContinuous180 || mode == CustomGraph::WrapContinuous360;
@@ -140,29 +127,34 @@ std::pair<double, double> GraphPainter::paintLine(QPainter *painter, const QList
     mapped.reserve(points.size() + 3);
     QList<QLineF> segments;
     segments.reserve(points.size() - 1);
-    mapped.append(mapXY(points.first(), width, height));
+    // A value far off a fixed axis maps far off the picture; the rasterizer's fixed-point
+    // arithmetic must not see such coordinates, and the visible part of the line stays.
+    const double reach = 1000.0 + 4.0 * std::max(width, height);
+    const auto place = [&](const QPointF &point) {
+        const QPointF p = mapXY(point, width, height);
+        return QPointF(std::clamp(p.x(), -reach, reach), std::clamp(p.y(), -reach, reach));
+    };
+    mapped.append(place(points.first()));
     double high = -kInfinity;
     double low = kInfinity;
     for (qsizetype i = 1; i < points.size(); ++i) {
-        mapped.append(mapXY(points[i], width, height));
+        mapped.append(place(points[i]));
         segments.append(QLineF(mapped[i - 1], mapped[i]));
         // The first point of a group may lie beyond the oldest edge: it does not count.
         high = std::max(high, points[i].y());
         low = std::min(low, points[i].y());
     }
-    if (segments.isEmpty())
-        painter->drawPoint(mapped.first());
-    else
+    if (!segments.isEmpty())
         painter->drawLines(segments.constData(), int(segments.size()));
 
     if (fill) {
         // The area between the trace and value 0, outlined in the fill colour over the
         // trace. The outline covers the area's edge, so the inside needs no smoothing.
         if (state.polar) {
-            mapped.append(mapXY(QPointF(0, 0), width, height));
+            mapped.append(place(QPointF(0, 0)));
         } else {
-            mapped.append(mapXY(QPointF(points.last().x(), 0), width, height));
-            mapped.append(mapXY(QPointF(points.first().x(), 0), width, height));
+            mapped.append(place(QPointF(points.last().x(), 0)));
+            mapped.append(place(QPointF(points.first().x(), 0)));
         }
         mapped.append(mapped.first());
         painter->save();
@@ -257,8 +249,9 @@ QString GraphPainter::labelText(qint64 value, QPointF end, int width, int height
 void GraphPainter::drawValueLine(QPainter *painter, qint64 value, int width, int height)
 {
     const int length = state.vertical ? height : width;
-    const double place
-        = isContinuous(state.wrapMode) ? fold(double(value) - state.centre) : double(value);
+    const double place = isContinuous(state.wrapMode)
+        ? CustomGraph::fold(double(value) - state.centre)
+        : double(value);
     const QPointF start = mapXY(QPointF(0, place), width, height);
     const QPointF end = mapXY(QPointF(length, place), width, height);
     if (start.x() < 0 || start.x() > width || start.y() < 0 || start.y() > height)

@@ -158,6 +158,26 @@ private slots:
                  qPrintable(QString::number(computed)));
     }
 
+    void fold_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("folded");
+
+        QTest::newRow("180 stays") << 180.0 << 180.0;
+        QTest::newRow("-180 stays") << -180.0 << -180.0;
+        QTest::newRow("just past") << 181.0 << -179.0;
+        QTest::newRow("several turns") << -1000.0 << 80.0;
+        QTest::newRow("huge, at once") << 3.6e17 << 0.0;
+    }
+
+    void fold()
+    {
+        QFETCH(double, angle);
+        QFETCH(double, folded);
+        QCOMPARE(CustomGraph::fold(angle), folded);
+        QVERIFY(std::isinf(CustomGraph::fold(std::numeric_limits<double>::infinity())));
+    }
+
     void tickAppendsTheMeanAndScrolls()
     {
         makeGraph(5, 50, 1); // 200 ms a tick
@@ -177,6 +197,10 @@ private slots:
         QCOMPARE(graph->trace().size(), 7);
         QCOMPARE(graph->trace().first().x(), -2.0);
         QCOMPARE(graph->trace().last(), QPointF(4, 9));
+        // An infinite reading is no reading.
+        graph->append(std::numeric_limits<double>::infinity());
+        clock->advance(200);
+        QVERIFY(std::isnan(graph->trace().last().y()));
     }
 
     void historySpreadOverTheAxis()

@@ -266,6 +266,20 @@ private slots:
         QVERIFY(image.pixelColor(50, emptyRow).alpha() > 0); // grid line
     }
 
+    // A reading far off a fixed axis: the line runs off the picture's edge toward it.
+    void valueFarOffAFixedAxis()
+    {
+        GraphPainter painter(GraphPainter::Target::Image);
+        painter.state = fixedAxis(-50, 50);
+        painter.state.drawMode = CustomGraph::LineFill;
+        painter.state.groups = { { { -1, 25 }, { 100, 25 }, { 101, 1e300 }, { 200, 1e300 } } };
+        const QImage image = paintOn(painter, 200, 100);
+        QVERIFY(image.pixelColor(30, 24).red() > 100);
+        QVERIFY(image.pixelColor(100, 10).alpha() > 0); // rising off the top
+        QCOMPARE(image.pixelColor(170, 10), QColor(0, 0, 255)); // filled down to 0
+        QCOMPARE(image.pixelColor(170, 80).alpha(), 0);
+    }
+
     void splineModeDimsTheTrace()
     {
         GraphPainter painter(GraphPainter::Target::Image);
