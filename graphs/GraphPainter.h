@@ -59,9 +59,9 @@ public:
     // Auto-range: true when min or max changed.
     bool checkResize(double dataMax, double dataMin);
     [[nodiscard]] QPointF mapXY(QPointF point, int width, int height) const;
-
-private:
+    // The label of a value line whose far end lies at end.
     [[nodiscard]] QString labelText(qint64 value, QPointF end, int width, int height) const;
 
+private:
     Target m_target;
 };

@@ -315,6 +315,51 @@ private slots:
         QCOMPARE(image.pixelColor(170, 0).red(), 0); // nothing left of the first pass
     }
 
+    void labelTexts_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QPointF>("end");
+        QTest::addColumn<QString>("text");
+
+        const int plain = CustomGraph::NoWrap;
+        const int wrap180 = CustomGraph::Wrap180;
+        const int around180 = CustomGraph::WrapContinuous180;
+        const int around360 = CustomGraph::WrapContinuous360;
+        const QPointF middle(100, 50);
+        QTest::newRow("plain") << plain << false << qint64(-45) << middle << "-45";
+        QTest::newRow("wrap 180: magnitude") << wrap180 << false << qint64(-45) << middle << "45";
+        QTest::newRow("wrap 180: past a turn")
+            << wrap180 << false << qint64(-400) << middle << "40";
+        QTest::newRow("around 180: -180") << around180 << false << qint64(-180) << middle << "180";
+        QTest::newRow("around 180: -90") << around180 << false << qint64(-90) << middle << "90";
+        QTest::newRow("around 180: 0") << around180 << false << qint64(0) << middle << "0";
+        QTest::newRow("around 360: 90") << around360 << false << qint64(90) << middle << "90";
+        QTest::newRow("around 360: -30") << around360 << false << qint64(-30) << middle << "330";
+        QTest::newRow("around 360: north mid-axis")
+            << around360 << false << qint64(360) << middle << "0";
+        QTest::newRow("around 360: north at an edge")
+            << around360 << false << qint64(360) << QPointF(100, 5) << "360";
+        QTest::newRow("around 360: 0 at an edge")
+            << around360 << false << qint64(0) << QPointF(100, 95) << "0";
+        QTest::newRow("around 360: upright north")
+            << around360 << true << qint64(360) << middle << "360 0  ";
+    }
+
+    void labelTexts()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, vertical);
+        QFETCH(qint64, value);
+        QFETCH(QPointF, end);
+        QFETCH(QString, text);
+        GraphPainter painter(GraphPainter::Target::Image);
+        painter.state.wrapMode = CustomGraph::WrapMode(mode);
+        painter.state.vertical = vertical;
+        QCOMPARE(painter.labelText(value, end, 200, 100), text);
+    }
+
     // A continuous heading graph centred on 100 with the axis -45 to 45: only the value
     // lines 60, 90 and 120 fall inside it, each with its label.
     void continuousValueLines()

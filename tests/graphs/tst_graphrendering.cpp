@@ -88,6 +88,40 @@ private slots:
         }
     }
 
+    // Upright: the older half of the history at 20, the newer at 80, on an axis 0 to
+    // 100 across the 400-pixel width. The 64-bit board shows the newest point at the top
+    // and larger values to the right; the 32-bit board the newest at the bottom and
+    // larger values to the left.
+    void uprightGraph()
+    {
+        graph->setResizable(false);
+        graph->setMax(100);
+        graph->setVertical(true);
+        QJsonArray points;
+        for (int x = 0; x < 800; ++x)
+            points.append(QJsonObject { { "x", x }, { "y", x < 400 ? 20 : 80 } });
+        graph->setData(points);
+        const QImage image = frame();
+#if ZELVO_GRAPH_OPENGL
+        const int newestRow = 40;
+        const int oldestRow = 160;
+        const int newX = 320;
+        const int oldX = 80;
+#else
+        const int newestRow = 160;
+        const int oldestRow = 40;
+        const int newX = 80;
+        const int oldX = 320;
+#endif
+        for (const auto &[x, y] :
+             { std::pair { newX, newestRow }, std::pair { oldX, oldestRow } }) {
+            const QColor line = image.pixelColor(x - 1, y);
+            QVERIFY2(line.red() > 120 && line.green() < 30,
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(line.name())));
+        }
+        QCOMPARE(image.pixelColor(oldX - 1, newestRow), QColor(Qt::black));
+    }
+
     // The usual preset (top from the data, bottom fixed at 0) with a steady 12: the
     // picture shows the trace on the axis 0 to 30, and the item learns the new top.
     void autoRangeReachesTheItem()
