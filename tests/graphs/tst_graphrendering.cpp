@@ -6,6 +6,7 @@
 #include "Variant.h"
 #include "graphs/CustomGraph.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -40,6 +41,15 @@ class TestGraphRendering : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+#if ZELVO_GRAPH_OPENGL
+        // The offscreen platform has no OpenGL: the test runs again under an X server.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("the OpenGL back end needs a platform with OpenGL (tst_graphrendering_opengl)");
+#endif
+    }
+
     void init()
     {
         window = std::make_unique<QQuickWindow>();
@@ -55,7 +65,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    void cleanup() { window.reset(); }
+    void cleanup()
+    {
+        window.reset();
+    }
 
     void traceAndFill_data()
     {
