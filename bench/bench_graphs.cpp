@@ -2,7 +2,8 @@
 // its own image from a copy of its state. A frame paints nine cells holding a history
 // of 800 samples, on the 800 by 480 panel: as a 3 by 3 page (267-pixel time axes) and
 // as nine full-width rows (800-pixel axes, a point a sample). The figures are the median
-// and the 95th percentile of the frame times.
+// and the 95th percentile of the frame times. On the 32-bit variant the same nine items
+// are also drawn whole by the software scene graph in a window, frame by frame.
 
 #include "bench/BenchPanel.h"
 #include "graphs/CustomGraph.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +105,59 @@ BENCHMARK(BM_NineGraphCells)
     ->ArgNames({ "rows", "fill" })
     ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond);
+
+#if !ZELVO_GRAPH_OPENGL
+// The whole frame of the software scene graph: nine painted items repaint (their images
+// painted, then blended into the window), timed from the start of the synchronisation
+// to the end of the rendering.
+void BM_NineGraphCellsInWindow(benchmark::State &state)
+{
+    const bool fill = state.range(0) != 0;
+    QQuickWindow window;
+    window.resize(kPanelWidth, kPanelHeight);
+    window.setColor(Qt::black);
+    std::vector<CustomGraph *> items;
+    for (int i = 0; i < 9; ++i) {
+        auto *item = new CustomGraph(window.contentItem());
+        item->setPosition(QPointF(i % 3 * kPanelWidth / 3, i / 3 * kPanelHeight / 3));
+        item->setSize(QSizeF(kPanelWidth / 3, kPanelHeight / 3));
+        item->setPeriod(86400);
+        item->setColorBorder(QColor(QStringLiteral("#00c000")));
+        item->setColor(QColor(0, 192, 0, 77));
+        item->setColorText(Qt::white);
+        item->setDefaultMin(0);
+        item->setDrawMode(fill ? CustomGraph::LineFill : CustomGraph::Line);
+        item->setData(historyOf(kChannels[i]));
+        items.push_back(item);
+    }
+    window.show();
+    QElapsedTimer frame;
+    std::vector<double> frames;
+    QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &window, [&frame] { frame.start(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::afterRendering, &window,
+        [&frame, &frames] { frames.push_back(frame.nsecsElapsed() / 1e6); }, Qt::DirectConnection);
+    for (auto _ : state) {
+        for (CustomGraph *item : items)
+            item->update();
+        QImage image = window.grabWindow();
+        benchmark::DoNotOptimize(image);
+    }
+    if (frames.empty()) {
+        state.SkipWithError("no frame drawn");
+        return;
+    }
+    state.counters["p50 ms"] = percentile(frames, 0.5);
+    state.counters["p95 ms"] = percentile(frames, 0.95);
+}
+BENCHMARK(BM_NineGraphCellsInWindow)
+    ->ArgName("fill")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 
