@@ -1,6 +1,7 @@
 #include "graphs/GraphPainter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +36,25 @@ double grow(double start, double target, double step)
     if (limit < target)
         limit += std::ceil((target - limit) / whole) * whole;
     return limit;
+}
+
+// The outline of a label's text with its baseline at the origin. Shaping the text and
+// reading its glyph outlines cost more than filling them, and a graph shows the same few
+// labels paint after paint, so the outlines are kept, per thread (the 64-bit board
+// paints on the render thread), a bounded few.
+QPainterPath labelOutline(const QFont &font, const QString &text)
+{
+    thread_local QHash<QString, QPainterPath> outlines;
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    const auto found = outlines.constFind(key);
+    if (found != outlines.constEnd())
+        return *found;
+    if (outlines.size() >= 256)
+        outlines.clear();
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, text);
+    outlines.insert(key, path);
+    return path;
 }
 
 bool isContinuous(CustomGraph::WrapMode mode)
@@ -293,8 +313,7 @@ void GraphPainter::drawValueLine(QPainter *painter, qint64 value, int width, int
             return;
     }
     labelBoxes.append(box);
-    QPainterPath path;
-    path.addText(QPointF(x, y + textHeight), painter->font(), text);
+    QPainterPath path = labelOutline(painter->font(), text).translated(x, y + textHeight);
     if (m_target == Target::Framebuffer) {
         // The framebuffer shows upside down: the text is mirrored to read upright.
         const double middle = y + textHeight / 2;
