@@ -47,3 +47,20 @@ for side in 156 476; do
         "$build/tools/zelvo_dials" "$here/docs/dials-$side.png" "$side"
     echo "docs/dials-$side.png"
 done
+
+# A page of nine graph cells over the six spans with a week of simulated history. The
+# 64-bit variant draws graphs through OpenGL, which needs an X server (the offscreen
+# platform has none); the 32-bit variant draws them with the software renderer.
+shoot_graphs() {
+    if grep -q "ZELVO_GRAPH_OPENGL 1" "$build/generated/Variant.h"; then
+        xvfb-run -a -s "-screen 0 800x480x24" env QT_QPA_PLATFORM=xcb \
+            "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
+    else
+        QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
+            "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
+    fi
+    echo "docs/$1"
+}
+for orientation in landscape portrait; do
+    shoot_graphs "screenshot-graphs-$orientation.png" "$orientation" graphs
+done

@@ -4,14 +4,15 @@
 //
 // Usage: zelvo_screenshot <output.png> [landscape|portrait]
 //            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist|layout|channel|
-//             eventlog|timer|statistics|about|network|remote] [light|dark]
+//             eventlog|timer|statistics|about|network|remote|graphs] [light|dark]
 //   page: nine text cells; kinds: every cell kind; alarm: the alarm dialog over the
 //   page of kinds; test: the keypad test page; menu, dropdown, number: the main menu, a
 //   dropdown open and a number under edit, walked to with key presses; colour,
 //   colourlist: the colour picker with its hue row open, and with its colour row open;
 //   layout, channel: the page-layout preview and the channel selection of a cell;
 //   eventlog, timer, statistics, about, network, remote: those system pages (remote
-//   with three displays answering).
+//   with three displays answering); graphs: nine graph cells over the six spans, with a
+//   week of simulated history.
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
@@ -19,8 +20,10 @@
 #include "app/Startup.h"
 #include "data/DataStore.h"
 #include "data/Seams.h"
+#include "graphs/GraphDataStore.h"
 #include "menu/MenuDefines.h"
 #include "menu/MenuHandler.h"
+#include "tools/SimulatedHistory.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -62,6 +65,38 @@ const Channel kPage[] = {
     { 220, "Time", 37805, "10:30:05", 4, 8, 4, 4 },
     { 256, "Position", 0, "N 50%12.35\nW 001%23.46", 8, 8, 4, 4 },
 };
+
+// Nine graph cells, each channel with its own preset, over every span.
+struct GraphCell
+{
+    int channel;
+    const char *title;
+    GraphPeriod period;
+};
+const GraphCell kGraphPage[] = {
+    { 65, "Boat Speed", PERIOD_HOUR },
+    { 77, "Apparent Wind Speed", PERIOD_DAY },
+    { 81, "Apparent Wind Angle", PERIOD_15MIN },
+    { 73, "Heading", PERIOD_HOUR },
+    { 193, "Depth", PERIOD_HALFDAY },
+    { 109, "True Wind Direction", PERIOD_DAY },
+    { 135, "Barometer", PERIOD_WEEK },
+    { 11, "Rudder Angle", PERIOD_5MIN },
+    { 155, "Fore/Aft Trim", PERIOD_15MIN },
+};
+
+// The saved history of a week, loaded as at the first network time.
+bool loadSimulatedWeek(Startup &startup)
+{
+    constexpr qint64 kNow = 1'790'000'000'000;
+    QFile file(GraphDataStore::cFileName);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(GraphHistoryFile::write(kNow, SimulatedHistory::week())) <= 0)
+        return false;
+    file.close();
+    startup.graphs().loadOldData(kNow);
+    return true;
+}
 
 bool waitFor(const std::function<bool()> &done)
 {
@@ -239,7 +274,26 @@ int main(int argc, char *argv[])
     startup.backend().setProperty("darkMode", dark);
 
     QList<Backend::Cell> cells;
+    if (scene == "graphs") {
+        if (!loadSimulatedWeek(startup))
+            return 1;
+        // Graph cells ask the store for their cell, so the page is configured there.
+        const int page = store.GetActivePage(false);
+        store.SetCellCount(page, 9,
+                           QStringLiteral("0 0 4 4,4 0 4 4,8 0 4 4,0 4 4 4,4 4 4 4,8 4 4 4,"
+                                          "0 8 4 4,4 8 4 4,8 8 4 4"));
+        for (int i = 0; i < 9; ++i) {
+            const GraphCell &graph = kGraphPage[i];
+            store.SetChannelTitle(graph.channel, QString::fromUtf8(graph.title));
+            store.SetChannel(page, i, graph.channel);
+            store.SetCellType(page, i, Backend::GRAPH);
+            store.SetGraphPeriod(page, i, graph.period);
+        }
+        cells = store.GetCellDefinitions(page);
+    }
     for (const Channel &channel : kPage) {
+        if (scene == "graphs")
+            break;
         store.SetChannelTitle(channel.number, QString::fromUtf8(channel.title));
         Backend::Cell cell;
         cell.index = int(cells.size());
@@ -269,8 +323,15 @@ int main(int argc, char *argv[])
     auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
     if (!grid || !waitFor([grid] { return grid->isVisible(); }))
         return 1;
-    for (const Channel &channel : kPage)
-        store.SetChannelData(channel.number, channel.value, degrees(channel.text), 0, 5);
+    if (scene == "graphs") {
+        for (const GraphCell &graph : kGraphPage) {
+            const double value = SimulatedHistory::value(graph.channel, 0);
+            store.SetChannelData(graph.channel, value, QString::number(value, 'f', 1), 0, 5);
+        }
+    } else {
+        for (const Channel &channel : kPage)
+            store.SetChannelData(channel.number, channel.value, degrees(channel.text), 0, 5);
+    }
 
     Backend &backend = startup.backend();
     if (colourView)

@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "data/Seams.h"
+#include "graphs/CustomGraph.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,4 +122,15 @@ void ViewHarness::clearLogs()
     QDir folder(logFolder());
     for (const QString &name : folder.entryList(QDir::Files))
         folder.remove(name);
+}
+
+QVariantList ViewHarness::graphTrace(QObject *graph) const
+{
+    QVariantList points;
+    if (const auto *item = qobject_cast<CustomGraph *>(graph)) {
+        for (const QPointF &point : item->trace())
+            points.append(QVariantMap { { QStringLiteral("x"), point.x() },
+                                        { QStringLiteral("y"), point.y() } });
+    }
+    return points;
 }

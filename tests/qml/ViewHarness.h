@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE QString logFolderUrl() const;
     Q_INVOKABLE bool writeLog(const QString &name, const QString &text, bool append = false);
     Q_INVOKABLE void clearLogs();
+    // A graph item's trace as {x, y} objects (y NaN where it has no value).
+    Q_INVOKABLE QVariantList graphTrace(QObject *graph) const;
 
 private:
     Backend *m_backend;

@@ -56,11 +56,16 @@ TestCase {
         verify(requests.signalArguments.some(a => a[0] === 0))
         verify(requests.signalArguments.some(a => a[0] === 1))
         // Both spans are 5 minutes; another span is passed over.
-        backend.dataForGraph(7, 300, [{ x: 1, y: 2 }, { x: 2, y: NaN }, { x: 3, y: 4 }])
-        compare(findChild(shown[0], "graph").historyPoints, 2)
-        compare(findChild(shown[1], "graph").historyPoints, 2)
-        backend.dataForGraph(7, 900, [{ x: 1, y: 2 }])
-        compare(findChild(shown[0], "graph").historyPoints, 2)
+        backend.dataForGraph(7, 300, [{ x: 0, y: 2 }, { x: 400, y: NaN }, { x: 800, y: 4 }])
+        compare(historyValues(shown[0]), [2, 4])
+        compare(historyValues(shown[1]), [2, 4])
+        backend.dataForGraph(7, 900, [{ x: 0, y: 5 }])
+        compare(historyValues(shown[0]), [2, 4])
+    }
+
+    // The values of a graph cell's trace, oldest first, gaps left out.
+    function historyValues(cell) {
+        return harness.graphTrace(findChild(cell, "graph")).filter(p => !isNaN(p.y)).map(p => p.y)
     }
 
     function test_graphResizedAlongItsAxisAsksAgain() {
@@ -95,7 +100,9 @@ TestCase {
         const graph = findChild(shown[0], "graph")
         harness.sendValue(40, "12.5", 12.5)
         harness.sendValue(40, "----", 0)
-        compare(graph.appendedValues, 1)
+        // The next step of the graph holds the one value with digits.
+        tryVerify(() => historyValues(shown[0]).length === 1, 5000)
+        compare(historyValues(shown[0]), [12.5])
         compare(findChild(shown[0], "textValue").text, "----")
         compare(findChild(shown[0], "dataLabel").text, "")
         compare(findChild(shown[0], "periodCaption").text, "5 min")
