@@ -247,6 +247,10 @@ void Startup::connectMicrocontroller()
     // The transfer starts once the request that asked for it has been answered.
     QObject::connect(m_webRequests, &WebRequestHandler::WRH_bootload, m_pic,
                      &PICCommunication::handleBootload, Qt::QueuedConnection);
+    // The service page's "Force Bootload" starts the same transfer, once the menu has
+    // finished with the key press.
+    QObject::connect(m_menu, &MenuHandler::forceBootload, m_pic,
+                     &PICCommunication::handleBootload, Qt::QueuedConnection);
 }
 
 void Startup::startWebInterface()

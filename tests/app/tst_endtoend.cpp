@@ -6,9 +6,11 @@
 #include "app/QMLStateMachine.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
+#include "menu/MenuHandler.h"
 #include "network/KVProtocol.h"
 #include "tests/support/BusSimulator.h"
 #include "tests/support/FakeMicrocontroller.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProgramSandbox.h"
 
 #include <QGuiApplication>
@@ -109,6 +111,20 @@ private slots:
         microcontroller.send("KB1\r\nKB0\r\n");
         QTRY_COMPARE(startup.backend().property("state").value<Backend::State>(), Backend::DATA);
         QCOMPARE(startup.store().GetActivePage(false), 1);
+    }
+
+    // "Force Bootload" of the menu's service page starts the microcontroller's firmware
+    // transfer as the web interface's request does; without a firmware file it says so.
+    void menuBootloadStartsTheFirmwareTransfer()
+    {
+        ProgramSandbox sandbox;
+        FakeMicrocontroller microcontroller;
+        Startup startup(*qGuiApp);
+        auto *menu = qGuiApp->findChild<MenuHandler *>();
+        QVERIFY(menu);
+        LogCapture log;
+        emit menu->forceBootload();
+        QTRY_COMPARE(log.count(QStringLiteral("No Hex file present - skip PIC update")), 1);
     }
 };
 
