@@ -62,6 +62,7 @@ public:
     [[nodiscard]] GraphDataStore &graphs() const { return *m_graphs; }
     [[nodiscard]] PICCommunication &microcontroller() const { return *m_pic; }
     [[nodiscard]] QMLStateMachine &stateMachine() const { return *m_stateMachine; }
+    [[nodiscard]] MenuHandler &menu() const { return *m_menu; }
     [[nodiscard]] WebSocket &webSocket() const { return *m_webSocket; }
 
 private:

@@ -120,10 +120,8 @@ private slots:
         ProgramSandbox sandbox;
         FakeMicrocontroller microcontroller;
         Startup startup(*qGuiApp);
-        auto *menu = qGuiApp->findChild<MenuHandler *>();
-        QVERIFY(menu);
         LogCapture log;
-        emit menu->forceBootload();
+        emit startup.menu().forceBootload();
         QTRY_COMPARE(log.count(QStringLiteral("No Hex file present - skip PIC update")), 1);
     }
 };
