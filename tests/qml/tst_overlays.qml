@@ -106,6 +106,54 @@ TestCase {
         tryVerify(() => !banner.visible, 1500)
     }
 
+    // The strip is drawn above the scene at the physical right edge; a banner raised
+    // while it shows must lie clear of its column, in landscape where it always did and
+    // in portrait, where the scene's bottom edge runs under the strip. Probed on the
+    // screen: the border's mid-points on all four sides and the fill inside a corner.
+    function test_warningClearOfTheStrip_data() {
+        const portrait = Qt.rect(720, 80, 40, 400)
+        return [
+            { tag: "portrait, menu", orientation: Qt.PortraitOrientation, state: "MENU", title: "MAX PAGES", screen: portrait },
+            { tag: "portrait, alarm", orientation: Qt.PortraitOrientation, state: "ALARM", title: "High Temperature", screen: portrait },
+            { tag: "portrait, after an arrow key", orientation: Qt.PortraitOrientation, state: "DATA", key: 1, title: "Low Voltage", screen: portrait },
+            { tag: "landscape, menu", orientation: Qt.LandscapeOrientation, state: "MENU", title: "MAX PAGES", screen: Qt.rect(0, 440, 400, 40) }
+        ]
+    }
+
+    function test_warningClearOfTheStrip(row) {
+        harness.write("orientation", row.orientation)
+        setState(row.state)
+        if (row.key !== undefined)
+            backend.buttonPress(row.key)
+        const popup = child("buttonPopup")
+        verify(popup.visible)
+        tryCompare(popup, "x", 0)
+        harness.write("warningTitle", row.title)
+        harness.write("warning", true)
+        const banner = child("systemWarning")
+        verify(banner.visible)
+
+        const screen = window.contentItem
+        const corner = banner.mapToItem(screen, 0, 0)
+        const opposite = banner.mapToItem(screen, banner.width, banner.height)
+        const placed = Qt.rect(Math.min(corner.x, opposite.x), Math.min(corner.y, opposite.y),
+                               Math.abs(opposite.x - corner.x), Math.abs(opposite.y - corner.y))
+        compare(placed, row.screen)
+        const strip = popup.mapToItem(screen, 0, 0)
+        verify(placed.x + placed.width <= strip.x, "left of the strip's column")
+
+        const image = grabImage(screen)
+        const colourAt = (x, y) => {
+            const p = banner.mapToItem(screen, x, y)
+            return image.pixel(Math.floor(p.x), Math.floor(p.y))
+        }
+        const w = banner.width
+        const h = banner.height
+        for (const p of [[w / 2, 1.5], [w / 2, h - 1.5], [1.5, h / 2], [w - 1.5, h / 2]])
+            verify(Qt.colorEqual(colourAt(p[0], p[1]), Style.contrastColour), "border at " + p)
+        verify(Qt.colorEqual(colourAt(6.5, 6.5), "yellow"), "fill")
+    }
+
     function test_alarmWatchesItsChannel() {
         showPage(0, "0 0 12 12", [5])
         harness.sendValue(5, "12.3", 12.3)

@@ -295,6 +295,7 @@ ApplicationWindow {
 
             objectName: "systemWarning"
             menuFont: menu_font.font
+            portrait: windowMain._portrait
         }
 
         // The grid keeps to the page while no state hides it: the page handler may show

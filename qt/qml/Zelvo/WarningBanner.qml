@@ -7,6 +7,10 @@ Rectangle {
 
     property string warningLabel: backend.warningTitle
     property font menuFont
+    // The window's portrait test. In portrait the scene's bottom edge lies under the
+    // button strip, which is drawn above the scene and shows in every menu, so the
+    // banner sits one strip's width higher there to stay in sight.
+    property bool portrait: false
 
     // A flash in progress is not extended.
     function flash() {
@@ -16,6 +20,7 @@ Rectangle {
 
     visible: false
     anchors.bottom: parent.bottom
+    anchors.bottomMargin: portrait ? Style.buttonWidth : 0
     anchors.left: parent.left
     width: 400
     height: 40
