@@ -38,6 +38,8 @@ void ViewHarness::reset()
     m_backend->setProperty("darkMode", false);
     m_backend->setProperty("cellIndex", 0);
     m_backend->setProperty("currentPage", 0);
+    m_backend->setProperty("warning", false);
+    m_backend->setProperty("warningTitle", QString());
 }
 
 void ViewHarness::showPage(int page, const QString &layout, const QVariantList &channels,
