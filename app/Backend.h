@@ -11,6 +11,10 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+// What a cell shows for a channel that has no current value; the menu's sensor rows show
+// it too, for a sensor that could not be read.
+inline const QString kNoValueText = QStringLiteral(" OFF");
+
 // The views' window on the system: cell models, live values and screen state. It
 // decides nothing: other objects write its properties by name and call its slots, and
 // the views only read. A property write notifies only when the value really changes.
@@ -97,7 +101,7 @@ public:
         QVariantList channel;
         CellType type = TEXT;
         QString heading = QStringLiteral("Select Channel");
-        QString dataString = QStringLiteral(" OFF");
+        QString dataString = kNoValueText;
         double dataVal = 0;
         QColor colourBorder = QColor(Qt::black);
         QColor colourBackground = QColor(Qt::white);
@@ -119,7 +123,7 @@ public:
     struct CellData
     {
         int channel = -1;
-        QString dataString = QStringLiteral(" OFF");
+        QString dataString = kNoValueText;
         double dataVal = 0;
     };
 

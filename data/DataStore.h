@@ -27,7 +27,7 @@ struct ChannelConfig
     qint64 timestamp = 0; // ms since the Unix epoch when the value was stored
     double data = 0;
     QString title; // raw: "%" stands for the degree sign, "@" for a percent sign
-    QString text = QStringLiteral(" OFF");
+    QString text = kNoValueText;
 };
 
 // The record of one channel group.

@@ -91,7 +91,7 @@ QString DataStore::GetChannelText(int channel)
 {
     QMutexLocker lock(&m_channelLock);
     const ChannelConfig record = recordForReading(channel);
-    return hasAged(record.timestamp) ? QStringLiteral(" OFF") : record.text;
+    return hasAged(record.timestamp) ? kNoValueText : record.text;
 }
 
 unsigned char DataStore::GetChannelFormat(int channel)
