@@ -73,16 +73,15 @@ QByteArray firstLine(const QString &path)
 }
 
 // The whole line as a number, white space around it ignored; 0 when it is none.
-double lineAsNumber(const QByteArray &line)
+double lineAsNumber(const QByteArray &line, bool *ok)
 {
-    bool ok = false;
-    const double value = line.trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    const double value = line.trimmed().toDouble(ok);
+    return *ok ? value : 0;
 }
 
 // The decimal integer at the start of text (after white space), as a stream reads it;
 // 0 when there is none, limited to the range of int.
-int leadingInteger(const QByteArray &text)
+int leadingInteger(const QByteArray &text, bool *ok = nullptr)
 {
     qsizetype i = 0;
     while (i < text.size() && QChar::isSpace(uchar(text.at(i))))
@@ -90,9 +89,12 @@ int leadingInteger(const QByteArray &text)
     const bool negative = i < text.size() && text.at(i) == '-';
     if (i < text.size() && (text.at(i) == '-' || text.at(i) == '+'))
         ++i;
+    const qsizetype digits = i;
     qint64 value = 0;
     for (; i < text.size() && text.at(i) >= '0' && text.at(i) <= '9'; ++i)
         value = qMin<qint64>(value * 10 + (text.at(i) - '0'), std::numeric_limits<int>::max());
+    if (ok)
+        *ok = i > digits;
     return int(negative ? -value : value);
 }
 
@@ -131,6 +133,7 @@ void Statistics::poll()
 
 quint32 Statistics::readI2C()
 {
+    m_lastReadFailed = true;
     const I2CTransfer::Result result = I2CTransfer::current().exchange(
         i2cDevice(), kSensorAddress, QByteArray(1, kMeasureHighRepeatability), kMeasureWaitMs,
         kSensorReplyLength);
@@ -158,7 +161,16 @@ quint32 Statistics::readI2C()
     const auto byte = [&](int i) { return quint32(uchar(result.reply.at(i))); };
     const quint32 humidity = byte(3) * 256 + byte(4);
     const quint32 temperature = byte(0) * 256 + byte(1);
+    m_lastReadFailed = false;
     return humidity * 65536 + temperature;
+}
+
+double Statistics::sysfsNumber(const QString &path)
+{
+    bool ok = false;
+    const double value = lineAsNumber(firstLine(path), &ok);
+    m_lastReadFailed = !ok;
+    return value;
 }
 
 double Statistics::getHumidity()
@@ -189,7 +201,7 @@ double Statistics::getInternalTemperature()
 
 double Statistics::getCPUTemperature()
 {
-    const double temperature = lineAsNumber(firstLine(cpuTempPath())) / 1000;
+    const double temperature = sysfsNumber(cpuTempPath()) / 1000;
     if (temperature > kCpuTemperatureLimit) {
         qCritical("High cpu temperature warning");
         emit highTemperatureWarning();
@@ -199,7 +211,7 @@ double Statistics::getCPUTemperature()
 
 double Statistics::getPMICTemperature()
 {
-    const double temperature = lineAsNumber(firstLine(pmicTempPath())) / 1000;
+    const double temperature = sysfsNumber(pmicTempPath()) / 1000;
     if (temperature > kPmicTemperatureLimit)
         qCritical("High PMIC temperature warning");
     return temperature;
@@ -207,7 +219,7 @@ double Statistics::getPMICTemperature()
 
 double Statistics::getVoltage()
 {
-    const double voltage = lineAsNumber(firstLine(voltagePath())) * kVoltsPerCount;
+    const double voltage = sysfsNumber(voltagePath()) * kVoltsPerCount;
     if (voltage < kVoltageLimit) {
         qCritical("Low voltage warning");
         emit lowVoltageWarning();
@@ -217,7 +229,10 @@ double Statistics::getVoltage()
 
 QString Statistics::getHardwareVersion()
 {
-    return leadingInteger(firstLine(hardwareVersionPath())) > kLastKnownHardwareStrap
+    bool ok = false;
+    const int strap = leadingInteger(firstLine(hardwareVersionPath()), &ok);
+    m_lastReadFailed = !ok;
+    return strap > kLastKnownHardwareStrap
         ? QStringLiteral("Unkown")
         : QStringLiteral("1.00");
 }

@@ -24,6 +24,10 @@ public:
     [[nodiscard]] virtual int getRuntime(); // minutes over all runs
     // Raw humidity in the high 16 bits, raw temperature in the low 16 bits; 0 on failure.
     [[nodiscard]] virtual quint32 readI2C();
+    // Whether the sensor behind the last getter could not be read (the I2C exchange
+    // failed, or its sysfs file is missing or holds no number), so that its value is the
+    // stand-in for a failed read and no measurement.
+    [[nodiscard]] bool lastReadFailed() const { return m_lastReadFailed; }
 
     // Starts the process-wide run-time counter; later calls do nothing.
     static void StartUpTimer();
@@ -43,5 +47,9 @@ private slots:
     void poll();
 
 private:
+    // The first line of a sysfs file as a number; 0 when it does not open or holds none.
+    double sysfsNumber(const QString &path);
+
     QTimer pollTimer; // a child too, so that tests can find it
+    bool m_lastReadFailed = false;
 };

@@ -96,6 +96,7 @@ private slots:
     {
         m_board->i2c.setReadings(0x1122, 0x3344);
         QCOMPARE(m_stats->readI2C(), 0x11223344u);
+        QVERIFY(!m_stats->lastReadFailed());
         QCOMPARE(m_board->i2c.calls.size(), 1);
         const FakeI2CTransfer::Call call = m_board->i2c.calls.first();
         QCOMPARE(call.bus, m_board->i2cBus());
@@ -123,7 +124,9 @@ private slots:
         QSignalSpy hot(m_stats.get(), &Statistics::highTemperatureWarning);
 
         QCOMPARE(m_stats->getHumidity(), 0.0);
+        QVERIFY(m_stats->lastReadFailed());
         QCOMPARE(m_stats->getInternalTemperature(), -45.0);
+        QVERIFY(m_stats->lastReadFailed());
 
         const QStringList warnings = m_log->texts(QtWarningMsg);
         QCOMPARE(warnings.size(), 2);
@@ -136,6 +139,7 @@ private slots:
     {
         m_board->i2c.reply = QByteArray("\x01\x02\x03", 3);
         QCOMPARE(m_stats->readI2C(), 0u);
+        QVERIFY(m_stats->lastReadFailed());
         QCOMPARE(m_log->texts(QtWarningMsg).size(), 1);
     }
 
@@ -144,22 +148,25 @@ private slots:
         QTest::addColumn<QByteArray>("file"); // null: no file
         QTest::addColumn<double>("celsius");
         QTest::addColumn<bool>("warns");
-        QTest::newRow("104000 is the limit") << QByteArray("104000") << 104.0 << false;
-        QTest::newRow("104001 passes it") << QByteArray("104001") << 104.001 << true;
-        QTest::newRow("white space around") << QByteArray("  45500 ") << 45.5 << false;
-        QTest::newRow("not a number") << QByteArray("hot") << 0.0 << false;
-        QTest::newRow("no file") << QByteArray() << 0.0 << false;
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("104000 is the limit") << QByteArray("104000") << 104.0 << false << false;
+        QTest::newRow("104001 passes it") << QByteArray("104001") << 104.001 << true << false;
+        QTest::newRow("white space around") << QByteArray("  45500 ") << 45.5 << false << false;
+        QTest::newRow("not a number") << QByteArray("hot") << 0.0 << false << true;
+        QTest::newRow("no file") << QByteArray() << 0.0 << false << true;
     }
     void cpuTemperature()
     {
         QFETCH(QByteArray, file);
         QFETCH(double, celsius);
         QFETCH(bool, warns);
+        QFETCH(bool, failed);
         if (!file.isNull())
             m_board->setCpuMilliDegrees(file);
         QSignalSpy warning(m_stats.get(), &Statistics::highTemperatureWarning);
 
         QVERIFY(qAbs(m_stats->getCPUTemperature() - celsius) < 1e-9);
+        QCOMPARE(m_stats->lastReadFailed(), failed);
         QCOMPARE(warning.count(), warns ? 1 : 0);
         QCOMPARE(criticals("High cpu temperature warning"), warns ? 1 : 0);
     }
@@ -212,17 +219,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("version");
-        QTest::newRow("strap 20") << QByteArray("20") << "1.00";
-        QTest::newRow("strap 21") << QByteArray("21") << "Unkown";
-        QTest::newRow("no file") << QByteArray() << "1.00";
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("strap 20") << QByteArray("20") << "1.00" << false;
+        QTest::newRow("strap 21") << QByteArray("21") << "Unkown" << false;
+        QTest::newRow("strap 0") << QByteArray("0") << "1.00" << false;
+        QTest::newRow("no number") << QByteArray("x") << "1.00" << true;
+        QTest::newRow("no file") << QByteArray() << "1.00" << true;
     }
     void hardwareVersion()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, version);
+        QFETCH(bool, failed);
         if (!file.isNull())
             m_board->setHardwareStrapRaw(file);
         QCOMPARE(m_stats->getHardwareVersion(), version);
+        QCOMPARE(m_stats->lastReadFailed(), failed);
     }
 
     void pollRaisesEveryWarningOnce()
