@@ -41,6 +41,20 @@ template<typename Getter> auto freshReading(Getter getter)
     return (statistics.*getter)();
 }
 
+// A sensor row's text from a fresh reading; a sensor that could not be read shows what a
+// cell shows for a missing value, not the stand-in number a failed read gives.
+template<typename Getter, typename Format> QString sensorText(Getter getter, Format format)
+{
+    Statistics statistics(nullptr);
+    const auto value = (statistics.*getter)();
+    return statistics.lastReadFailed() ? kNoValueText : format(value);
+}
+
+QString wholeDegrees(double celsius)
+{
+    return QStringLiteral("%1°C").arg(celsius, 0, 'f', 0);
+}
+
 // Man overboard: log, tell the bus, close the menu.
 Action mobAction(const char *logLine, void (MenuHandler::*signal)())
 {
@@ -181,8 +195,9 @@ MenuPagePtr statistics()
         StatisticEntries
             << dataRow(QStringLiteral("Voltage"),
                        [](DataStore *, MenuHandler *, Backend *) {
-                           return QStringLiteral("%1V").arg(freshReading(&Statistics::getVoltage),
-                                                            0, 'f', 1);
+                           return sensorText(&Statistics::getVoltage, [](double volts) {
+                               return QStringLiteral("%1V").arg(volts, 0, 'f', 1);
+                           });
                        })
             << dataRow(QStringLiteral("Up Time"),
                        [](DataStore *store, MenuHandler *, Backend *) {
@@ -194,18 +209,17 @@ MenuPagePtr statistics()
                        })
             << dataRow(QStringLiteral("Internal Humidity"),
                        [](DataStore *, MenuHandler *, Backend *) {
-                           return QStringLiteral("%1%").arg(freshReading(&Statistics::getHumidity),
-                                                            0, 'f', 0);
+                           return sensorText(&Statistics::getHumidity, [](double percent) {
+                               return QStringLiteral("%1%").arg(percent, 0, 'f', 0);
+                           });
                        })
             << dataRow(QStringLiteral("Internal Temp"),
                        [](DataStore *, MenuHandler *, Backend *) {
-                           return QStringLiteral("%1°C").arg(
-                               freshReading(&Statistics::getInternalTemperature), 0, 'f', 0);
+                           return sensorText(&Statistics::getInternalTemperature, wholeDegrees);
                        })
             << dataRow(QStringLiteral("CPU Temp"),
                        [](DataStore *, MenuHandler *, Backend *) {
-                           return QStringLiteral("%1°C").arg(
-                               freshReading(&Statistics::getCPUTemperature), 0, 'f', 0);
+                           return sensorText(&Statistics::getCPUTemperature, wholeDegrees);
                        })
             << EmptyDataItem << EmptyDataItem;
     }
@@ -233,7 +247,10 @@ MenuPagePtr aboutDevice()
                                 })
                      << dataRow(QStringLiteral("Hardware Version"),
                                 [](DataStore *, MenuHandler *, Backend *) {
-                                    return freshReading(&Statistics::getHardwareVersion);
+                                    return sensorText(&Statistics::getHardwareVersion,
+                                                      [](const QString &version) {
+                                                          return version;
+                                                      });
                                 })
                      << dataRow(QStringLiteral("PMCU Main Version"),
                                 [](DataStore *store, MenuHandler *, Backend *) {

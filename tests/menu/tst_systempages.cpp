@@ -6,6 +6,7 @@
 #include "menu/AddressChange.h"
 #include "menu/RemoteDisplays.h"
 #include "menu/SystemPages.h"
+#include "tests/support/FakeBoard.h"
 #include "tests/support/MenuDriver.h"
 
 #include <QDir>
@@ -247,6 +248,61 @@ private slots:
         QCOMPARE(menu.openDropdown(), -1);
         menu.press("D D D D M");
         QCOMPARE(menu.title(), QStringLiteral("Hidden Menu"));
+    }
+
+    // A sensor that cannot be read shows what a cell shows for a missing value, never the
+    // number a failed read stands in with; the others keep their readings.
+    void sensorRowsShowNoValueForAFailedRead_data()
+    {
+        QTest::addColumn<bool>("i2cAnswers");
+        QTest::addColumn<bool>("sysfsFiles");
+        QTest::addColumn<QStringList>("statistics");
+        QTest::addColumn<QString>("hardware");
+        const QString off = kNoValueText;
+        QTest::newRow("every sensor reads")
+            << true << true
+            << QStringList { "Voltage=12.0V", "Internal Humidity=50%", "Internal Temp=25°C",
+                             "CPU Temp=45°C" }
+            << "Hardware Version=1.00";
+        QTest::newRow("humidity sensor silent on the bus")
+            << false << true
+            << QStringList { "Voltage=12.0V", "Internal Humidity=" + off, "Internal Temp=" + off,
+                             "CPU Temp=45°C" }
+            << "Hardware Version=1.00";
+        QTest::newRow("sysfs inputs missing")
+            << true << false
+            << QStringList { "Voltage=" + off, "Internal Humidity=50%", "Internal Temp=25°C",
+                             "CPU Temp=" + off }
+            << "Hardware Version=" + off;
+    }
+
+    void sensorRowsShowNoValueForAFailedRead()
+    {
+        QFETCH(bool, i2cAnswers);
+        QFETCH(bool, sysfsFiles);
+        QFETCH(QStringList, statistics);
+        QFETCH(QString, hardware);
+        MenuDriver menu;
+        FakeBoard board(menu.sandbox.home.path());
+        board.i2c.setReadings(29360, 26214); // 50 %, 25 °C
+        if (!i2cAnswers)
+            board.i2c.failAt = I2CTransfer::Stage::Open;
+        if (sysfsFiles) {
+            board.setVoltageRaw("1300");
+            board.setCpuMilliDegrees("45000");
+            board.setHardwareStrapRaw("12");
+        }
+        DataRows data(menu.backend.get());
+
+        menu.press(kOpenThisDisplay + " " + downs(5) + " M");
+        QCOMPARE(menu.title(), QStringLiteral("Statistics"));
+        const QStringList sensors { data.rows.value(0), data.rows.value(3), data.rows.value(4),
+                                    data.rows.value(5) };
+        QCOMPARE(sensors, statistics);
+        menu.press("P D M");
+        QCOMPARE(menu.title(), QStringLiteral("About Device"));
+        QCOMPARE(data.rows.value(4), hardware);
+        QVERIFY(!menu.backend->property("warning").toBool());
     }
 
     void hiddenPageBootloadStaysAndTestPageLeaves()
