@@ -33,6 +33,8 @@ for orientation in landscape portrait; do
     done
     # The menu frame in the dark theme too.
     shoot "screenshot-menu-dark-$orientation.png" "$orientation" menu dark
+    # A warning raised while the menu and the key strip are shown.
+    shoot "screenshot-warning-$orientation.png" "$orientation" warning
     # The colour picker (a hue being chosen, the colour choices open), the page-layout
     # preview, the channel selection, the system pages and the event log.
     for view in colour colourlist layout channel eventlog timer statistics about network remote; do

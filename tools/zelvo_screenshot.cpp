@@ -4,20 +4,22 @@
 //
 // Usage: zelvo_screenshot <output.png> [landscape|portrait]
 //            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist|layout|channel|
-//             eventlog|timer|statistics|about|network|remote|graphs] [light|dark]
+//             eventlog|timer|statistics|about|network|remote|warning|graphs] [light|dark]
 //   page: nine text cells; kinds: every cell kind; alarm: the alarm dialog over the
 //   page of kinds; test: the keypad test page; menu, dropdown, number: the main menu, a
 //   dropdown open and a number under edit, walked to with key presses; colour,
 //   colourlist: the colour picker with its hue row open, and with its colour row open;
 //   layout, channel: the page-layout preview and the channel selection of a cell;
 //   eventlog, timer, statistics, about, network, remote: those system pages (remote
-//   with three displays answering); graphs: nine graph cells over the six spans, with a
+//   with three displays answering); warning: the main menu with the low-voltage warning
+//   raised by the board's sensors; graphs: nine graph cells over the six spans, with a
 //   week of simulated history.
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
 #include "app/Backend.h"
 #include "app/ButtonReader.h"
 #include "app/Startup.h"
+#include "app/Statistics.h"
 #include "data/DataStore.h"
 #include "data/Seams.h"
 #include "graphs/GraphDataStore.h"
@@ -184,7 +186,7 @@ bool walkTo(const QString &view)
     enum { Page = 0, Up = 1, Down = 2, Menu = 3 };
     const QList<int> toDisplayList { Menu, Down, Down, Down, Menu };
     QList<int> steps;
-    if (view == QLatin1String("menu"))
+    if (view == QLatin1String("menu") || view == QLatin1String("warning"))
         steps = { Menu, Down, Down };
     else if (view == QLatin1String("dropdown"))
         steps = toDisplayList + QList<int> { Menu, Menu, Down };
@@ -236,7 +238,7 @@ int main(int argc, char *argv[])
     const bool menuView = scene == "menu" || scene == "dropdown" || scene == "number"
         || scene == "layout" || scene == "channel" || colourView || scene == "eventlog"
         || scene == "timer" || scene == "statistics" || scene == "about" || scene == "network"
-        || scene == "remote";
+        || scene == "remote" || scene == "warning";
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
@@ -360,7 +362,10 @@ int main(int argc, char *argv[])
                 menu->RemoteDisplaySerial(SENDER_ID_DISPLAY, 212, QStringLiteral("PNZ4471K187"));
             }
         }
-    } else if (scene == "alarm") {
+    }
+    if (scene == "warning")
+        emit startup.statistics().lowVoltageWarning();
+    if (scene == "alarm") {
         emit backend.alarmModelEmitted(store.GetChannelTitle(193, false), 193);
         backend.setProperty("state", QStringLiteral("ALARM"));
         store.SetChannelData(193, 2.1, QStringLiteral("2.1"), 0, 5);
