@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -38,6 +39,7 @@ CustomGraph::CustomGraph(QQuickItem *parent)
 #else
     : QQuickPaintedItem(parent)
 #endif
+    , m_state(std::make_unique<GraphState>())
     , m_tickTimer(SingleShotTimer::create(this))
 {
     m_tickTimer->setRepeating(true);
@@ -48,6 +50,73 @@ CustomGraph::CustomGraph(QQuickItem *parent)
 }
 
 CustomGraph::~CustomGraph() = default;
+
+// The drawing settings live in the state that painting copies.
+
+qint64 CustomGraph::min() const
+{
+    return m_state->min;
+}
+
+qint64 CustomGraph::max() const
+{
+    return m_state->max;
+}
+
+double CustomGraph::defaultMin() const
+{
+    return m_state->defaultMin;
+}
+
+double CustomGraph::defaultMax() const
+{
+    return m_state->defaultMax;
+}
+
+QColor CustomGraph::color() const
+{
+    return m_state->color;
+}
+
+QColor CustomGraph::colorBorder() const
+{
+    return m_state->colorBorder;
+}
+
+QColor CustomGraph::colorText() const
+{
+    return m_state->colorText;
+}
+
+bool CustomGraph::resizable() const
+{
+    return m_state->resizable;
+}
+
+bool CustomGraph::vertical() const
+{
+    return m_state->vertical;
+}
+
+bool CustomGraph::polar() const
+{
+    return m_state->polar;
+}
+
+CustomGraph::WrapMode CustomGraph::wrapMode() const
+{
+    return m_state->wrapMode;
+}
+
+CustomGraph::DrawMode CustomGraph::drawMode() const
+{
+    return m_state->drawMode;
+}
+
+double CustomGraph::centre() const
+{
+    return m_state->centre;
+}
 
 void CustomGraph::requestUpdate()
 {
@@ -68,65 +137,65 @@ void CustomGraph::setPeriod(uint period)
 
 void CustomGraph::setMin(qint64 min)
 {
-    if (m_min == min)
+    if (m_state->min == min)
         return;
-    m_min = min;
+    m_state->min = min;
     emit minChanged();
     requestUpdate();
 }
 
 void CustomGraph::setMax(qint64 max)
 {
-    if (m_max == max)
+    if (m_state->max == max)
         return;
-    m_max = max;
+    m_state->max = max;
     emit maxChanged();
     requestUpdate();
 }
 
 void CustomGraph::setDefaultMin(double defaultMin)
 {
-    if (m_defaultMin == defaultMin)
+    if (m_state->defaultMin == defaultMin)
         return;
-    m_defaultMin = defaultMin;
-    m_min = truncated(defaultMin);
+    m_state->defaultMin = defaultMin;
+    m_state->min = truncated(defaultMin);
     emit defaultMinChanged();
     requestUpdate();
 }
 
 void CustomGraph::setDefaultMax(double defaultMax)
 {
-    if (m_defaultMax == defaultMax)
+    if (m_state->defaultMax == defaultMax)
         return;
-    m_defaultMax = defaultMax;
-    m_max = truncated(defaultMax);
+    m_state->defaultMax = defaultMax;
+    m_state->max = truncated(defaultMax);
     emit defaultMaxChanged();
     requestUpdate();
 }
 
 void CustomGraph::setColor(const QColor &color)
 {
-    if (m_color == color)
+    if (m_state->color == color)
         return;
-    m_color = color;
+    m_state->color = color;
     emit colorChanged();
     requestUpdate();
 }
 
 void CustomGraph::setColorBorder(const QColor &color)
 {
-    if (m_colorBorder == color)
+    if (m_state->colorBorder == color)
         return;
-    m_colorBorder = color;
+    m_state->colorBorder = color;
     emit colorBorderChanged();
     requestUpdate();
 }
 
 void CustomGraph::setColorText(const QColor &color)
 {
-    if (m_colorText == color)
+    if (m_state->colorText == color)
         return;
-    m_colorText = color;
+    m_state->colorText = color;
     emit colorTextChanged();
     requestUpdate();
 }
@@ -142,18 +211,18 @@ void CustomGraph::setFill(bool fill)
 
 void CustomGraph::setResizable(bool resizable)
 {
-    if (m_resizable == resizable)
+    if (m_state->resizable == resizable)
         return;
-    m_resizable = resizable;
+    m_state->resizable = resizable;
     emit resizableChanged();
     requestUpdate();
 }
 
 void CustomGraph::setVertical(bool vertical)
 {
-    if (m_vertical == vertical)
+    if (m_state->vertical == vertical)
         return;
-    m_vertical = vertical;
+    m_state->vertical = vertical;
     emit verticalChanged();
     // The time axis now runs along the other side: another length, another tick.
     retime(true);
@@ -162,9 +231,9 @@ void CustomGraph::setVertical(bool vertical)
 
 void CustomGraph::setPolar(bool polar)
 {
-    if (m_polar == polar)
+    if (m_state->polar == polar)
         return;
-    m_polar = polar;
+    m_state->polar = polar;
     emit polarChanged();
     retime(true);
     requestUpdate();
@@ -172,18 +241,18 @@ void CustomGraph::setPolar(bool polar)
 
 void CustomGraph::setWrapMode(WrapMode mode)
 {
-    if (m_wrapMode == mode)
+    if (m_state->wrapMode == mode)
         return;
-    m_wrapMode = mode;
+    m_state->wrapMode = mode;
     emit wrapModeChanged();
     requestUpdate();
 }
 
 void CustomGraph::setDrawMode(DrawMode mode)
 {
-    if (m_drawMode == mode)
+    if (m_state->drawMode == mode)
         return;
-    m_drawMode = mode;
+    m_state->drawMode = mode;
     if (mode == LineSpline)
         m_spline = std::make_unique<SplineHelper>(kSplineGap);
     else
@@ -194,9 +263,9 @@ void CustomGraph::setDrawMode(DrawMode mode)
 
 double CustomGraph::axisLength() const
 {
-    if (m_polar)
+    if (m_state->polar)
         return std::min(width(), height()) / 2;
-    return m_vertical ? height() : width();
+    return m_state->vertical ? height() : width();
 }
 
 int CustomGraph::tickInterval() const
@@ -251,7 +320,7 @@ double CustomGraph::computeAverage(const QList<double> &values) const
 {
     if (values.isEmpty())
         return kNaN;
-    if (m_wrapMode == NoWrap) {
+    if (m_state->wrapMode == NoWrap) {
         double sum = 0;
         for (double v : values)
             sum += v;
@@ -266,7 +335,7 @@ double CustomGraph::computeAverage(const QList<double> &values) const
     if (std::hypot(sines, cosines) < 1e-12)
         return 0;
     double a = std::atan2(sines, cosines) / kDegree;
-    if (m_wrapMode == Wrap180 || m_wrapMode == WrapContinuous180) {
+    if (m_state->wrapMode == Wrap180 || m_state->wrapMode == WrapContinuous180) {
         if (a > 180)
             a -= 360;
         else if (a <= -180)
@@ -284,7 +353,7 @@ bool CustomGraph::checkWrap(double previous, double current) const
 {
     if (std::isnan(previous))
         return false;
-    switch (m_wrapMode) {
+    switch (m_state->wrapMode) {
     case Wrap180:
         return (previous > 90 && current < -90) || (previous < -90 && current > 90);
     case Wrap360:
@@ -302,7 +371,7 @@ bool CustomGraph::checkWrap(double previous, double current) const
 // mean of the newest points once it is 10 degrees or more away from it.
 void CustomGraph::recentre()
 {
-    const double side = m_vertical ? height() : width();
+    const double side = m_state->vertical ? height() : width();
     const qsizetype walk = qsizetype(std::floor(std::max(side, 0.0) / 16)) + 1;
     double sines = 0;
     double cosines = 0;
@@ -310,8 +379,8 @@ void CustomGraph::recentre()
         const double y = m_trace[i].y();
         if (std::isnan(y))
             continue;
-        sines += std::sin((y + m_centre) * kDegree);
-        cosines += std::cos((y + m_centre) * kDegree);
+        sines += std::sin((y + m_state->centre) * kDegree);
+        cosines += std::cos((y + m_state->centre) * kDegree);
     }
     double estimate = 0;
     if (std::hypot(sines, cosines) >= 1e-12) {
@@ -319,13 +388,13 @@ void CustomGraph::recentre()
         if (estimate < 0)
             estimate += 360;
     }
-    if (std::abs(fold(estimate - m_centre)) < 10)
+    if (std::abs(fold(estimate - m_state->centre)) < 10)
         return;
     for (QPointF &point : m_trace) {
         if (!std::isnan(point.y()))
-            point.setY(fold(m_centre + point.y() - estimate));
+            point.setY(fold(m_state->centre + point.y() - estimate));
     }
-    m_centre = estimate;
+    m_state->centre = estimate;
 }
 
 void CustomGraph::setData(const QJsonArray &points)
@@ -354,7 +423,8 @@ void CustomGraph::setData(const QJsonArray &points)
         buckets[qsizetype(std::round(position))].append(y);
     }
 
-    const bool continuous = m_wrapMode == WrapContinuous180 || m_wrapMode == WrapContinuous360;
+    const bool continuous
+        = m_state->wrapMode == WrapContinuous180 || m_state->wrapMode == WrapContinuous360;
     m_trace.reserve(length + 1);
     for (qsizetype i = 0; i <= length; ++i) {
         if (buckets[i].isEmpty()) {
@@ -365,7 +435,7 @@ void CustomGraph::setData(const QJsonArray &points)
         double y = average;
         if (continuous) {
             recentre();
-            y = fold(average - m_centre);
+            y = fold(average - m_state->centre);
         }
         m_trace.append(QPointF(double(i), y));
     }
@@ -389,9 +459,9 @@ void CustomGraph::handleTimer()
         m_pendingValues.clear();
     }
     double y = value;
-    if (m_wrapMode == WrapContinuous180 || m_wrapMode == WrapContinuous360) {
+    if (m_state->wrapMode == WrapContinuous180 || m_state->wrapMode == WrapContinuous360) {
         recentre();
-        y = std::isnan(value) ? value : fold(value - m_centre);
+        y = std::isnan(value) ? value : fold(value - m_state->centre);
     }
     m_trace.append(QPointF(axisLength(), y));
     if (m_spline)
@@ -439,7 +509,8 @@ QList<QList<QPointF>> CustomGraph::splitValidPointGroups() const
         invalidInRow = 0;
         const double current = point.y();
 
-        if (!m_polar && m_wrapMode != NoWrap && group.size() >= 2 && checkWrap(previous, current)) {
+        if (!m_state->polar && m_state->wrapMode != NoWrap && group.size() >= 2
+            && checkWrap(previous, current)) {
             // The trace leaves at one edge of the axis and comes back at the other.
             const double x = point.x();
             const bool falling = angleDiff(previous, current) < 0;
@@ -450,7 +521,7 @@ QList<QList<QPointF>> CustomGraph::splitValidPointGroups() const
             group = { QPointF(x, falling ? -180 : 180), QPointF(x, current) };
         }
 
-        if (m_polar) {
+        if (m_state->polar) {
             // A polar line turns back on itself where the value changes direction.
             if (group.size() == 2) {
                 direction = sign(angleDiff(group[1].y(), group[0].y()));
@@ -471,7 +542,7 @@ QList<QList<QPointF>> CustomGraph::splitValidPointGroups() const
 
 GraphState CustomGraph::snapshot() const
 {
-    GraphState state;
+    GraphState state = *m_state;
     state.groups = splitValidPointGroups();
     if (m_spline) {
         for (const QList<QPointF> *curve : m_spline->getPoints()) {
@@ -479,29 +550,17 @@ GraphState CustomGraph::snapshot() const
                 state.curves.append(*curve);
         }
     }
-    state.min = m_min;
-    state.max = m_max;
-    state.defaultMin = m_defaultMin;
-    state.defaultMax = m_defaultMax;
-    state.color = m_color;
-    state.colorBorder = m_colorBorder;
-    state.colorText = m_colorText;
-    state.resizable = m_resizable;
-    state.vertical = m_vertical;
-    state.polar = m_polar;
-    state.wrapMode = m_wrapMode;
-    state.drawMode = m_drawMode;
-    state.centre = m_centre;
     return state;
 }
 
 void CustomGraph::takeAutoRange(const GraphState &from, const GraphState &painted)
 {
     // A limit set meanwhile (a new preset) wins over what an older paint found.
-    if (m_min != from.min || m_max != from.max || m_resizable != from.resizable)
+    if (m_state->min != from.min || m_state->max != from.max
+        || m_state->resizable != from.resizable)
         return;
-    m_min = painted.min;
-    m_max = painted.max;
+    m_state->min = painted.min;
+    m_state->max = painted.max;
 }
 
 #if ZELVO_GRAPH_OPENGL

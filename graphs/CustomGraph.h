@@ -8,7 +8,6 @@
 #include <QPointF>
 #include <QtQml/qqmlregistration.h>
 
-#include <limits>
 #include <memory>
 
 #if ZELVO_GRAPH_OPENGL
@@ -65,19 +64,19 @@ public:
     ~CustomGraph() override;
 
     [[nodiscard]] uint period() const { return m_period; }
-    [[nodiscard]] qint64 min() const { return m_min; }
-    [[nodiscard]] qint64 max() const { return m_max; }
-    [[nodiscard]] double defaultMin() const { return m_defaultMin; }
-    [[nodiscard]] double defaultMax() const { return m_defaultMax; }
-    [[nodiscard]] QColor color() const { return m_color; }
-    [[nodiscard]] QColor colorBorder() const { return m_colorBorder; }
-    [[nodiscard]] QColor colorText() const { return m_colorText; }
+    [[nodiscard]] qint64 min() const;
+    [[nodiscard]] qint64 max() const;
+    [[nodiscard]] double defaultMin() const;
+    [[nodiscard]] double defaultMax() const;
+    [[nodiscard]] QColor color() const;
+    [[nodiscard]] QColor colorBorder() const;
+    [[nodiscard]] QColor colorText() const;
     [[nodiscard]] bool fill() const { return m_fill; }
-    [[nodiscard]] bool resizable() const { return m_resizable; }
-    [[nodiscard]] bool vertical() const { return m_vertical; }
-    [[nodiscard]] bool polar() const { return m_polar; }
-    [[nodiscard]] WrapMode wrapMode() const { return m_wrapMode; }
-    [[nodiscard]] DrawMode drawMode() const { return m_drawMode; }
+    [[nodiscard]] bool resizable() const;
+    [[nodiscard]] bool vertical() const;
+    [[nodiscard]] bool polar() const;
+    [[nodiscard]] WrapMode wrapMode() const;
+    [[nodiscard]] DrawMode drawMode() const;
 
     void setPeriod(uint period);
     void setMin(qint64 min);
@@ -108,7 +107,8 @@ public:
     // The trace cut into the runs that are drawn as separate lines.
     [[nodiscard]] QList<QList<QPointF>> splitValidPointGroups() const;
 
-    // Everything painting needs, copied, so that a paint never reads the live item.
+    // A copy of the drawing settings with the trace cut into groups and the smoothed
+    // curves added: everything a paint needs, so that it never reads the live item.
     [[nodiscard]] GraphState snapshot() const;
     // Limits that auto-ranging found while painting from `from`; taken only while the
     // item's limits are still those the paint started from.
@@ -119,7 +119,7 @@ public:
     // Milliseconds between ticks; 0 while the axis has no length or there is no period.
     [[nodiscard]] int tickInterval() const;
     [[nodiscard]] const QList<QPointF> &trace() const { return m_trace; }
-    [[nodiscard]] double centre() const { return m_centre; }
+    [[nodiscard]] double centre() const;
     [[nodiscard]] const SplineHelper *spline() const { return m_spline.get(); }
     [[nodiscard]] bool isTicking() const;
 
@@ -154,23 +154,14 @@ private:
     void requestUpdate();
 
     uint m_period = 0;
-    qint64 m_min = 0;
-    qint64 m_max = 0;
-    double m_defaultMin = std::numeric_limits<double>::quiet_NaN();
-    double m_defaultMax = std::numeric_limits<double>::quiet_NaN();
-    QColor m_color;
-    QColor m_colorBorder;
-    QColor m_colorText;
+    // Not read by painting: the fill comes with the draw mode.
     bool m_fill = false;
-    bool m_resizable = true;
-    bool m_vertical = false;
-    bool m_polar = false;
-    WrapMode m_wrapMode = NoWrap;
-    DrawMode m_drawMode = Line;
+    // The drawing settings, the value axis and the centre of an angle trace, kept here
+    // only; its groups and curves stay empty until snapshot() fills a copy.
+    std::unique_ptr<GraphState> m_state;
 
     QList<QPointF> m_trace;
     SingleShotTimer *m_tickTimer;
     QList<double> m_pendingValues;
-    double m_centre = 0;
     std::unique_ptr<SplineHelper> m_spline;
 };

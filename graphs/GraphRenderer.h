@@ -9,9 +9,9 @@
 class QOpenGLPaintDevice;
 
 // The 64-bit board's back end: paints a graph into a multisampled OpenGL framebuffer on
-// the Qt Quick render thread. It paints from a copy of the item taken in synchronize(),
-// while the GUI thread is blocked, and hands the limits auto-ranging found back to the
-// item at the next synchronize, so the render thread never touches the live item.
+// the Qt Quick render thread. It paints from a copy of the item's state taken in
+// synchronize(), while the GUI thread is blocked, and hands the limits auto-ranging found
+// back to the item at the next synchronize, so the render thread never touches the live item.
 class GraphRenderer : public QQuickFramebufferObject::Renderer
 {
 public:

@@ -9,7 +9,7 @@
 #   there. Nothing of a foreign architecture is installed on this machine, and its apt
 #   and dpkg state stay as they were.
 # - Configures with cmake/toolchain-<variant>.cmake and builds. The tests are built too
-#   and run under qemu-user through ctest (see README, "Building for a board").
+#   and run under qemu-user through ctest (see docs/boards.md).
 #
 # Usage: tools/cross.sh [arm64] [arm32] [--no-build | --unit] [-- extra cmake arguments]
 # (default: both variants, everything; --no-build stops after the sysroots; --unit builds

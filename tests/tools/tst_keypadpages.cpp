@@ -5,12 +5,10 @@
 #include "app/Backend.h"
 #include "app/QMLStateMachine.h"
 #include "app/Startup.h"
-#include "tests/support/ProgramSandbox.h"
+#include "tests/support/KeypadRig.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -51,21 +49,13 @@ class TestKeypadPages : public QObject
 private slots:
     void pageAddedAndBarSetSurviveARestart()
     {
-        ProgramSandbox sandbox;
-        const QString device = sandbox.store.home.file(QStringLiteral("dev/ttyLP0"));
-        QVERIFY(QDir().mkpath(QFileInfo(device).path()));
-        ScopedEnv serial("ZELVO_SERIAL_DEVICE", QFile::encodeName(device));
-
-        QProcess keypad;
-        keypad.start(QStringLiteral(ZELVO_KEYPAD_PROGRAM), { QStringLiteral("--device"), device });
-        QVERIFY(keypad.waitForStarted());
-        QTRY_VERIFY(QFileInfo(device).isSymLink());
+        KeypadRig keypad(QStringLiteral(ZELVO_KEYPAD_PROGRAM));
+        QVERIFY(keypad.start());
 
         auto startup = std::make_unique<Startup>(*qGuiApp);
         QVERIFY(windowOf(*startup));
         QTRY_VERIFY(startup->stateMachine().isRunning());
-        QByteArray output;
-        QTRY_VERIFY((output += keypad.readAllStandardOutput()).contains("answers the heartbeat"));
+        QTRY_VERIFY(keypad.heartbeatAnswered());
 
         const int pagesBefore = startup->store().GetNumberPages();
         const auto state
@@ -78,9 +68,9 @@ private slots:
         };
 
         // Main Menu, "Page", "Add Page": the new page is shown in the preview.
-        keypad.write("mddm");
+        keypad.type("mddm");
         QTRY_COMPARE(title(), QStringLiteral("Page"));
-        keypad.write("m");
+        keypad.type("m");
         QTRY_COMPARE(state(), Backend::MENU_CELL_PREVIEW);
         QTRY_COMPARE(title(), QStringLiteral("Add Page"));
         auto *preview = windowOf(*startup)->findChild<QQuickItem *>(QStringLiteral("previewPage"));
@@ -97,27 +87,28 @@ private slots:
         };
         QTRY_COMPARE(outlined(), 1);
         // "Confirm": the menu closes on the new page.
-        keypad.write("dddm");
+        keypad.type("dddm");
         QTRY_COMPARE(state(), Backend::DATA);
         QCOMPARE(startup->store().GetNumberPages(), pagesBefore + 1);
         QCOMPARE(startup->store().GetActivePage(false), pagesBefore);
 
         // Its cell: "Edit Cell", "Type", the last offer "Bar".
-        keypad.write("u");
+        keypad.type("u");
         QTRY_COMPARE(state(), Backend::SELECT);
-        keypad.write("m");
+        keypad.type("m");
         QTRY_COMPARE(title(), QStringLiteral("Edit Cell"));
-        keypad.write("dm");
+        keypad.type("dm");
         QTRY_COMPARE(title(), QStringLiteral("Type"));
-        keypad.write("mum");
+        keypad.type("mum");
         QTRY_COMPARE(startup->store().GetCellType(pagesBefore, 0), Backend::BAR);
-        keypad.write("pp");
+        keypad.type("pp");
         QTRY_COMPARE(state(), Backend::DATA);
         QTRY_COMPARE(shownBars(windowOf(*startup)), 1);
 
         // Restart: the page and its bar come back from the file.
         startup.reset();
-        const QJsonArray saved = sandbox.store.readConfig().value("pagedefinitions").toArray();
+        const QJsonArray saved
+            = keypad.sandbox.store.readConfig().value("pagedefinitions").toArray();
         QCOMPARE(saved.size(), pagesBefore + 1);
         const QJsonObject field
             = saved.last().toObject().value("fielddefinitions").toArray().first().toObject();
@@ -131,8 +122,7 @@ private slots:
         QTRY_COMPARE(shownBars(windowOf(*startup)), 1);
 
         startup.reset();
-        keypad.write("q");
-        QVERIFY(keypad.waitForFinished(5000));
+        QVERIFY(keypad.quit());
     }
 };
 
