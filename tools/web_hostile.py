@@ -223,14 +223,39 @@ def slow_sender(p, tries):
             f"{unfinished.elapsed:.2f} s, body {unfinished.body!r}, run time 777 -> {after_unfinished}")
 
 
+def send_then_read(port, data, limit=10.0):
+    """As curl does: the whole request first, then the reply. Returns (bytes sent, bytes
+    received, how it ended: closed, reset or timeout)."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=limit)
+    sent = 0
+    received = b""
+    try:
+        while sent < len(data):
+            sent += sock.send(data[sent:sent + 65536])
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                return sent, received, "closed"
+            received += chunk
+    except (ConnectionResetError, BrokenPipeError):
+        return sent, received, "reset"
+    except socket.timeout:
+        return sent, received, "timeout"
+    finally:
+        sock.close()
+
+
 def long_line(p, tries):
-    """A 1 MB request line, sent as fast as the server takes it."""
-    query = b"version=1&x=" + b"a" * (1024 * 1024)
-    runs = [Exchange(p.port, [request(query)], limit=12) for _ in range(tries)]
-    sent = min(e.sent for e in runs)
-    slowest = max(e.elapsed for e in runs)
-    return (f"{tries} tries: {outcomes(runs)}; bodies {sorted(set(e.body[:20] for e in runs))}; "
-            f"bytes taken by the server, fewest {sent}; slowest {slowest:.2f} s")
+    """A 1 MB request line: read while sending, and sent whole before reading (as curl)."""
+    data = request(b"version=1&x=" + b"a" * (1024 * 1024))
+    runs = [Exchange(p.port, [data], limit=12) for _ in range(tries)]
+    curl_like = [send_then_read(p.port, data) for _ in range(tries)]
+    whole = sum(1 for sent, received, end in curl_like
+                if end == "closed" and sent == len(data) and received == STATUS + b"1.22")
+    reset = sum(1 for _, _, end in curl_like if end == "reset")
+    return (f"{tries} tries reading while sending: {outcomes(runs)}, bodies "
+            f"{sorted(set(e.body[:20] for e in runs))}; {tries} sending all first: request "
+            f"taken whole and reply whole {whole}, reset {reset}, other {tries - whole - reset}")
 
 
 def split_requests(p, tries):
