@@ -17,6 +17,7 @@ const char kCounted[] = "zelvoCounted";
 const char kAnswered[] = "zelvoAnswered";
 const char kLingering[] = "zelvoLingering";
 const char kDeadline[] = "zelvoDeadline";
+constexpr qint64 kDrainChunkBytes = 256 * 1024;
 
 } // namespace
 
@@ -166,6 +167,8 @@ void WebSocket::closeAfterReply(QTcpSocket *connection)
     }
     ++m_lingering;
     connection->setProperty(kLingering, true);
+    // What is dropped may come in bigger pieces than a request is read in.
+    connection->setReadBufferSize(kDrainChunkBytes);
     if (auto *deadline
         = connection->findChild<QTimer *>(QLatin1String(kDeadline), Qt::FindDirectChildrenOnly))
         deadline->start(kIdleTimeoutMs);
