@@ -1,10 +1,13 @@
 // The first read of an HTTP connection through the query cutter, the header check, the
 // query parser and the handlers of every key, with a real data store in a temporary
-// home. The request counts as coming from a web page, so the keys that reset, restart,
-// install or delete only answer their refusal, whatever the input asks for.
+// home; and the same bytes in three reads through the reader that holds back a request
+// until its header block is whole. The request counts as coming from a web page, so the
+// keys that reset, restart, install or delete only answer their refusal, whatever the
+// input asks for.
 
 #include "data/DataStore.h"
 #include "data/Seams.h"
+#include "web/HttpRequestReader.h"
 #include "web/WebRequestHandler.h"
 #include "web/WebSocket.h"
 
@@ -95,6 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || it.value().contains(QLatin1Char('&')))
             std::abort();
     }
+
+    // Cut into three reads, the request is let through to a key that resets, restarts,
+    // installs or deletes only with its whole header block read and no browser in it.
+    HttpRequestReader reader(WebSocket::kMaxRequestBytes);
+    const qsizetype third = request.size() / 3;
+    for (const QByteArray &read :
+         { request.first(third), request.sliced(third, third), request.sliced(2 * third) }) {
+        if (reader.add(read))
+            break;
+    }
+    reader.expire();
+    if (reader.bytes().size() > WebSocket::kMaxRequestBytes)
+        std::abort();
+    if (!reader.fromWebPage() && WebRequestHandler::RunsGuardedKey(reader.query())
+        && (!HttpRequestReader::hasHeaderBlock(reader.bytes())
+            || WebSocket::IsFromWebPage(reader.bytes())))
+        std::abort();
 
     QDir::setCurrent(path.home.path());
     QString response;

@@ -14,6 +14,38 @@ namespace {
 const QString kUnrecognised = QStringLiteral("Error: Unrecognised Zelvo HTML Request<hr>");
 const QString kRefused = QStringLiteral("Error: Request refused.");
 
+// The keys that reset, restart, install or delete.
+const QStringList kGuardedKeys { Request::cReset,  Request::cFirmware,    Request::cHeadingReset,
+                                 Request::cSource, Request::cResetDevice, Request::cPICBootload };
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%" and two hexadecimal digits become that byte; any other "%" stays as it is.
+QByteArray percentDecoded(const QByteArray &text)
+{
+    QByteArray decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '%' && i + 2 < text.size() && hexDigit(text.at(i + 1)) >= 0
+            && hexDigit(text.at(i + 2)) >= 0) {
+            decoded.append(char(hexDigit(text.at(i + 1)) * 16 + hexDigit(text.at(i + 2))));
+            i += 2;
+        } else {
+            decoded.append(text.at(i));
+        }
+    }
+    return decoded;
+}
+
 } // namespace
 
 WebRequestHandler::WebRequestHandler(DataStore *store, ProtocolHandler *protocol,
@@ -60,7 +92,7 @@ WebRequestHandler::Pairs WebRequestHandler::ParseQuery(const QString &query)
     static const QRegularExpression pair(QStringLiteral("([\\w+%]+)=([^&]*)"));
 
     // Decoding comes first: an encoded "&" or "=" separates like a plain one.
-    const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(query.toUtf8()));
+    const QString decoded = QString::fromUtf8(percentDecoded(query.toUtf8()));
     Pairs pairs;
     QRegularExpressionMatchIterator it = pair.globalMatch(decoded);
     while (it.hasNext()) {
@@ -68,6 +100,16 @@ WebRequestHandler::Pairs WebRequestHandler::ParseQuery(const QString &query)
         pairs.insert(match.captured(1).toLower(), match.captured(2));
     }
     return pairs;
+}
+
+bool WebRequestHandler::RunsGuardedKey(const QString &query)
+{
+    const Pairs pairs = ParseQuery(query);
+    for (const QString &key : kGuardedKeys) {
+        if (pairs.contains(key))
+            return true;
+    }
+    return false;
 }
 
 int WebRequestHandler::HandleRequest(QString query, QString &response, bool fromWebPage)

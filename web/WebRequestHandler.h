@@ -10,6 +10,7 @@ class DataStore;
 class GraphDataStore;
 class ProtocolHandler;
 class Statistics;
+class SensorReadings;
 
 // The query keys of the HTTP control interface, in the order the handler enters them.
 namespace Request {
@@ -58,6 +59,9 @@ public:
 
     // Percent-decoded, lower-cased keys; a later pair replaces an earlier one.
     [[nodiscard]] static Pairs ParseQuery(const QString &query);
+    // Whether the query holds a key that resets, restarts, installs or deletes: such a
+    // request is refused to a web page, so its headers must all be seen first.
+    [[nodiscard]] static bool RunsGuardedKey(const QString &query);
 
     // Each appends its text to response and returns the length of response.
     int RequestReset(Pairs &pairs, QString &response);
@@ -97,7 +101,8 @@ private:
     // The value of a channel, 0 for a number outside 1..256.
     [[nodiscard]] double channelValue(int channel) const;
     // The "da" text of one fieldjson member.
-    [[nodiscard]] QString statusText(const QString &name, int channel) const;
+    [[nodiscard]] QString statusText(const QString &name, int channel,
+                                     SensorReadings &readings) const;
 
     QMap<QString, Delegate> m_delegates;
     DataStore *m_store;

@@ -14,6 +14,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -59,6 +60,48 @@ QString errorObject(const QString &message)
 
 } // namespace
 
+// The board's readings for one request: each is taken when a member first names it, and
+// every later member naming it, in whatever letter case, reuses it. Each sensor read
+// holds up the event loop (the I2C sensor alone waits 10 ms), so a request cannot make
+// hundreds of them.
+class SensorReadings
+{
+public:
+    explicit SensorReadings(Statistics *statistics)
+        : m_statistics(statistics)
+    {
+    }
+
+    double humidity() { return once(m_humidity, &Statistics::getHumidity); }
+    double internalTemperature()
+    {
+        return once(m_internalTemperature, &Statistics::getInternalTemperature);
+    }
+    double cpuTemperature() { return once(m_cpuTemperature, &Statistics::getCPUTemperature); }
+    double voltage() { return once(m_voltage, &Statistics::getVoltage); }
+    int runtime()
+    {
+        if (!m_runtime)
+            m_runtime = m_statistics->getRuntime();
+        return *m_runtime;
+    }
+
+private:
+    double once(std::optional<double> &slot, double (Statistics::*read)())
+    {
+        if (!slot)
+            slot = (m_statistics->*read)();
+        return *slot;
+    }
+
+    Statistics *m_statistics;
+    std::optional<double> m_humidity;
+    std::optional<double> m_internalTemperature;
+    std::optional<double> m_cpuTemperature;
+    std::optional<double> m_voltage;
+    std::optional<int> m_runtime;
+};
+
 QString WebRequestHandler::channelText(int channel) const
 {
     if (!isChannel(channel) || !m_store)
@@ -91,7 +134,8 @@ int WebRequestHandler::RequestFields(Pairs &pairs, QString &response)
     return int(response.size());
 }
 
-QString WebRequestHandler::statusText(const QString &name, int channel) const
+QString WebRequestHandler::statusText(const QString &name, int channel,
+                                      SensorReadings &readings) const
 {
     if (channel > 0)
         return channelText(channel);
@@ -111,20 +155,19 @@ QString WebRequestHandler::statusText(const QString &name, int channel) const
     if (!m_statistics)
         return {};
     if (key == QLatin1String("runtime")) {
-        const int minutes = m_statistics->getRuntime();
+        const int minutes = readings.runtime();
         return QStringLiteral("%1 days %2:%3\r\n")
             .arg(QString::number(minutes / 1440), twoDigits(minutes / 60 % 24),
                  twoDigits(minutes % 60));
     }
     if (key == QLatin1String("temperature"))
-        return QString::number(m_statistics->getInternalTemperature(), 'f', 0)
-            + QStringLiteral("°C");
+        return QString::number(readings.internalTemperature(), 'f', 0) + QStringLiteral("°C");
     if (key == QLatin1String("cputemperature"))
-        return QString::number(m_statistics->getCPUTemperature(), 'f', 0) + QStringLiteral("°C");
+        return QString::number(readings.cpuTemperature(), 'f', 0) + QStringLiteral("°C");
     if (key == QLatin1String("humidity"))
-        return QString::number(m_statistics->getHumidity(), 'f', 0) + QLatin1Char('%');
+        return QString::number(readings.humidity(), 'f', 0) + QLatin1Char('%');
     if (key == QLatin1String("voltage"))
-        return QString::number(m_statistics->getVoltage(), 'f', 1) + QLatin1Char('V');
+        return QString::number(readings.voltage(), 'f', 1) + QLatin1Char('V');
     return {};
 }
 
@@ -139,6 +182,7 @@ int WebRequestHandler::RequestJSONFields(Pairs &pairs, QString &response)
     }
 
     const QJsonObject members = request.object();
+    SensorReadings readings(m_statistics);
     QJsonObject result;
     for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
         if (!it.value().isObject()) {
@@ -151,7 +195,7 @@ int WebRequestHandler::RequestJSONFields(Pairs &pairs, QString &response)
         QJsonObject answer;
         if (asked.contains(QLatin1String("id")))
             answer.insert(QStringLiteral("id"), asked.value(QLatin1String("id")));
-        answer.insert(QStringLiteral("da"), statusText(it.key(), channel));
+        answer.insert(QStringLiteral("da"), statusText(it.key(), channel, readings));
         const double value = channelValue(channel);
         answer.insert(QStringLiteral("ra"),
                       std::isfinite(value) ? QJsonValue(value) : QJsonValue());

@@ -9,10 +9,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 
 const char kCounted[] = "zelvoCounted";
 const char kAnswered[] = "zelvoAnswered";
+const char kLingering[] = "zelvoLingering";
+const char kDeadline[] = "zelvoDeadline";
+constexpr qint64 kDrainChunkBytes = 256 * 1024;
 
 } // namespace
 
@@ -75,38 +80,34 @@ void WebSocket::HandleNewConnection()
         connection->setProperty(kCounted, true);
         // A request bigger than this is cut; the query sits in its first line anyway.
         connection->setReadBufferSize(kMaxRequestBytes);
+        m_readers.insert(connection, HttpRequestReader(kMaxRequestBytes));
         connect(connection, &QTcpSocket::readyRead, this, &WebSocket::HandleRequest);
         connect(connection, &QTcpSocket::disconnected, this, &WebSocket::HandleDisconnect);
-        // A peer that sends nothing, or never takes its reply, does not keep its place.
-        QTimer::singleShot(kIdleTimeoutMs, connection, [this, connection] {
-            release(connection);
-            connection->abort();
-            connection->deleteLater();
-        });
+        // A peer that sends nothing, never ends a header block that must end, or never
+        // takes its reply does not keep its place.
+        auto *deadline = new QTimer(connection);
+        deadline->setObjectName(QLatin1String(kDeadline));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, connection] { expire(connection); });
+        deadline->start(kIdleTimeoutMs);
     }
 }
 
 void WebSocket::HandleRequest()
 {
     auto *connection = qobject_cast<QTcpSocket *>(sender());
-    if (!connection || connection->property(kAnswered).toBool())
+    if (!connection)
         return;
-    connection->setProperty(kAnswered, true);
-
-    QString reply = QStringLiteral("HTTP/1.0 200 OK\n\n");
-    if (handler) {
-        const QByteArray request = connection->read(kMaxRequestBytes);
-        try {
-            handler->HandleRequest(GetHTTPQuery(QString::fromUtf8(request)), reply,
-                                   IsFromWebPage(request));
-        } catch (const QException &e) {
-            qWarning() << "WebSocket: Exception thrown when handling request, "
-                       << QString::fromUtf8(e.what());
-        }
+    if (connection->property(kAnswered).toBool()) {
+        (void)connection->readAll(); // what follows the request is dropped
+        return;
     }
-    connection->write(reply.toUtf8());
-    release(connection);
-    connection->disconnectFromHost();
+    const auto reader = m_readers.find(connection);
+    if (reader == m_readers.end())
+        return;
+    // Without a handler no key can run, so there is nothing to wait for.
+    if (reader->add(connection->read(reader->room())) || !handler)
+        answer(connection);
 }
 
 void WebSocket::HandleDisconnect()
@@ -114,8 +115,74 @@ void WebSocket::HandleDisconnect()
     auto *connection = qobject_cast<QTcpSocket *>(sender());
     if (!connection)
         return;
-    release(connection);
+    forget(connection);
     connection->deleteLater();
+}
+
+void WebSocket::expire(QTcpSocket *connection)
+{
+    const auto reader = m_readers.find(connection);
+    if (reader != m_readers.end() && !reader->bytes().isEmpty()) {
+        // Its header block did not end in time: answered as unverified.
+        reader->expire();
+        answer(connection);
+        return;
+    }
+    forget(connection);
+    connection->abort();
+    connection->deleteLater();
+}
+
+void WebSocket::answer(QTcpSocket *connection)
+{
+    connection->setProperty(kAnswered, true);
+    const HttpRequestReader reader = m_readers.take(connection);
+
+    QString reply = QStringLiteral("HTTP/1.0 200 OK\n\n");
+    if (handler) {
+        try {
+            handler->HandleRequest(reader.query(), reply, reader.fromWebPage());
+        } catch (const QException &e) {
+            qWarning() << "WebSocket: Exception thrown when handling request, "
+                       << QString::fromUtf8(e.what());
+        }
+    }
+    connection->write(reply.toUtf8());
+    release(connection);
+    closeAfterReply(connection);
+}
+
+void WebSocket::closeAfterReply(QTcpSocket *connection)
+{
+    // Closing a connection that still holds unread bytes resets it, and the peer may then
+    // lose the reply. So once the reply has left whole, only our direction is ended and
+    // whatever the peer still sends is read and dropped, until it closes or the time is
+    // up. A reply that has not left at once, or one connection too many lingering, closes
+    // as it always did.
+    (void)connection->flush();
+    if (connection->bytesToWrite() > 0 || m_lingering >= kMaxConnections
+        || ::shutdown(int(connection->socketDescriptor()), SHUT_WR) != 0) {
+        connection->disconnectFromHost();
+        return;
+    }
+    ++m_lingering;
+    connection->setProperty(kLingering, true);
+    // What is dropped may come in bigger pieces than a request is read in.
+    connection->setReadBufferSize(kDrainChunkBytes);
+    if (auto *deadline
+        = connection->findChild<QTimer *>(QLatin1String(kDeadline), Qt::FindDirectChildrenOnly))
+        deadline->start(kIdleTimeoutMs);
+    (void)connection->readAll();
+}
+
+void WebSocket::forget(QTcpSocket *connection)
+{
+    release(connection);
+    m_readers.remove(connection);
+    if (connection->property(kLingering).toBool()) {
+        connection->setProperty(kLingering, false);
+        --m_lingering;
+    }
 }
 
 void WebSocket::release(QTcpSocket *connection)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "network/DisplayNetwork.h"
+#include "web/HttpRequestReader.h"
+
+#include <QHash>
 
 #include <QObject>
 #include <QString>
@@ -17,7 +20,10 @@ class WebRequestHandler;
 //
 // Only peers on the display subnet and loopback are served, at most kMaxConnections at
 // once; a connection that sends nothing within kIdleTimeoutMs is dropped, and at most
-// kMaxRequestBytes of a request are read.
+// kMaxRequestBytes of a request are kept. A request is answered from its first read,
+// unless it asks for a key that resets, restarts, installs or deletes: that one waits
+// for its whole header block (HttpRequestReader). After the reply, what the peer still
+// sends is read and dropped until it closes, for at most kIdleTimeoutMs.
 class WebSocket : public QObject
 {
     Q_OBJECT
@@ -63,12 +69,23 @@ private slots:
     void HandleDisconnect();
 
 private:
+    void answer(QTcpSocket *connection);
+    void closeAfterReply(QTcpSocket *connection);
+    // The deadline of a connection: an unfinished header block is answered, anything else
+    // is dropped.
+    void expire(QTcpSocket *connection);
     // The connection no longer counts against the limit; once per connection.
     void release(QTcpSocket *connection);
+    // Everything kept about a connection that goes away.
+    void forget(QTcpSocket *connection);
 
     QTcpServer *server;
     WebRequestHandler *handler;
     int port;
     DisplayNetworkSettings m_network;
     int m_connections = 0;
+    // Answered connections still reading what their peer sends.
+    int m_lingering = 0;
+    // Connections not answered yet.
+    QHash<QTcpSocket *, HttpRequestReader> m_readers;
 };

@@ -7,6 +7,12 @@
 
 HttpExchange exchangeHttp(quint16 port, const QByteArray &request, int timeoutMs)
 {
+    return exchangeHttp(port, QList<QByteArray> { request }, timeoutMs, 0);
+}
+
+HttpExchange exchangeHttp(quint16 port, const QList<QByteArray> &segments, int timeoutMs,
+                          int pauseMs)
+{
     HttpExchange result;
     QTcpSocket socket;
     QEventLoop loop;
@@ -16,7 +22,17 @@ HttpExchange exchangeHttp(quint16 port, const QByteArray &request, int timeoutMs
         result.timedOut = true;
         loop.quit();
     });
-    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] { socket.write(request); });
+    QTimer pause;
+    qsizetype next = 0;
+    const auto writeNext = [&] {
+        if (next < segments.size() && socket.state() == QAbstractSocket::ConnectedState)
+            socket.write(segments.at(next++));
+        if (next < segments.size())
+            pause.start(pauseMs);
+    };
+    pause.setSingleShot(true);
+    QObject::connect(&pause, &QTimer::timeout, &loop, writeNext);
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, writeNext);
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop,
                      [&] { result.received += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);

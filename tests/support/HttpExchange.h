@@ -5,6 +5,7 @@
 // waits, so the server may live in the test's own thread.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The bytes received until the server closed the connection; timedOut tells whether
@@ -17,6 +18,10 @@ struct HttpExchange
 
 [[nodiscard]] HttpExchange exchangeHttp(quint16 port, const QByteArray &request,
                                         int timeoutMs = 5000);
+// The same with the request in several writes, pauseMs apart, so that the server reads
+// each on its own.
+[[nodiscard]] HttpExchange exchangeHttp(quint16 port, const QList<QByteArray> &segments,
+                                        int timeoutMs, int pauseMs);
 
 // "GET /?<query> HTTP/1.0" with a Host header and the extra header lines given (each
 // ending in CR LF), as curl sends it.

@@ -5,6 +5,7 @@
 #include "data/DataStore.h"
 #include "graphs/GraphDataStore.h"
 #include "network/ProtocolHandler.h"
+#include "tests/support/FakeBoard.h"
 #include "tests/support/HttpExchange.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StoreSandbox.h"
@@ -13,9 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -68,6 +71,20 @@ const QByteArray kStatusLine("HTTP/1.0 200 OK\n\n");
 const QByteArray kUnrecognised("Error: Unrecognised Zelvo HTML Request<hr>");
 const QByteArray kRefused("Error: Request refused.");
 constexpr qint64 kHourMs = 3600 * 1000;
+const QStringList kGuardedQueries { "reset=1",         "bootload=1",
+                                    "qtlibrary=1",     "resetdevice=runtime",
+                                    "resetheadings=1", "firmware=x.zip" };
+
+// The n-th of the spellings of word in upper and lower case.
+QString letterCase(const QString &word, int n)
+{
+    QString spelt = word;
+    for (int i = 0; i < spelt.size(); ++i) {
+        if (n & (1 << i))
+            spelt[i] = spelt[i].toUpper();
+    }
+    return spelt;
+}
 
 } // namespace
 
@@ -504,6 +521,115 @@ private slots:
         QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")),
                  refused ? QByteArray("77") : QByteArray("0"));
         QCOMPARE(m_sandbox->lifecycle.quitCount > 0, !refused);
+    }
+
+    // "%" and two hexadecimal digits are a byte; any other "%" is itself.
+    void percentDecoding_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("escapes") << "%41%62" << QByteArray("Ab");
+        QTest::newRow("UTF-8 bytes, either case") << "%C3%a9" << QByteArray("\xc3\xa9");
+        QTest::newRow("not hexadecimal") << "%zz%4" << QByteArray("%zz%4");
+        QTest::newRow("a sign after the percent") << "50%+off" << QByteArray("50%+off");
+        QTest::newRow("at the end") << "a%" << QByteArray("a%");
+        QTest::newRow("one digit at the end") << "a%4" << QByteArray("a%4");
+        QTest::newRow("two percents") << "%%" << QByteArray("%%");
+        QTest::newRow("a percent before an escape") << "%%41" << QByteArray("%A");
+        QTest::newRow("decoded once") << "%2541" << QByteArray("%41");
+    }
+    void percentDecoding()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, decoded);
+        QCOMPARE(body(QStringLiteral("reload=") + value), "Reloading " + decoded);
+    }
+
+    // A key that resets, restarts, installs or deletes runs only once every header line
+    // has been read, however the peer cuts the request into segments.
+    void guardedKeysReadTheWholeHeader_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("segments"); // %1 stands for the query
+        QTest::addColumn<bool>("refused");
+        const QByteArray head("GET /?%1 HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTest::newRow("Origin in the second segment")
+            << QList<QByteArray> { head, "Origin: http://example.com\r\n\r\n" } << true;
+        QTest::newRow("cross-site in the third")
+            << QList<QByteArray> { head, "Accept: */*\r\n", "Sec-Fetch-Site: cross-site\r\n\n" }
+            << true;
+        QTest::newRow("a header line cut in two")
+            << QList<QByteArray> { head + "Ori", "gin: null\r\n\r\n" } << true;
+        QTest::newRow("no empty line within the cap")
+            << QList<QByteArray> { head, "X-Fill: " + QByteArray(20000, 'x') } << true;
+        QTest::newRow("no browser header: the empty line comes later")
+            << QList<QByteArray> { head, "Accept: */*\r\n", "\r\n" } << false;
+    }
+    void guardedKeysReadTheWholeHeader()
+    {
+        QFETCH(QList<QByteArray>, segments);
+        QFETCH(bool, refused);
+        m_sandbox->home.write(QStringLiteral("runtime"), "77");
+        QSignalSpy boot(m_handler.get(), &WebRequestHandler::WRH_bootload);
+        const LogCapture quiet;
+
+        for (const QString &query : kGuardedQueries) {
+            QList<QByteArray> request = segments;
+            request.first().replace("%1", query.toUtf8());
+            const HttpExchange reply = exchangeHttp(m_socket->serverPort(), request, 5000, 100);
+            QVERIFY(!reply.timedOut);
+            QCOMPARE(reply.received == kStatusLine + kRefused, refused);
+        }
+        QTest::qWait(300);
+        QCOMPARE(boot.count(), refused ? 0 : 1);
+        QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")),
+                 refused ? QByteArray("77") : QByteArray("0"));
+        QCOMPARE(m_sandbox->lifecycle.quitCount > 0, !refused);
+    }
+
+    void unfinishedHeaderIsRefusedAtTheDeadline()
+    {
+        m_sandbox->home.write(QStringLiteral("runtime"), "77");
+        const LogCapture quiet;
+        const HttpExchange reply = exchangeHttp(
+            m_socket->serverPort(), "GET /?resetdevice=runtime HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+            WebSocket::kIdleTimeoutMs + 3000);
+        QVERIFY(!reply.timedOut);
+        QCOMPARE(reply.received, kStatusLine + kRefused);
+        QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")), QByteArray("77"));
+    }
+
+    // However often one request names the sensor's two readings, each is taken once; the
+    // next request reads again.
+    void sensorsAreReadOncePerRequest()
+    {
+        FakeBoard board(m_sandbox->home.path());
+        board.i2c.setReadings(0x8000, 0x6000);
+        Statistics statistics(nullptr);
+        statistics.findChild<QTimer *>()->stop();
+        WebRequestHandler handler(m_store.get(), m_counters.get(), nullptr, &statistics);
+        WebSocket listener(&handler, 0);
+        QVERIFY(listener.Start());
+
+        // Every spelling that fits in the request cap: 896 members.
+        QStringList members;
+        for (int n = 0; n < 640; ++n)
+            members
+                << QStringLiteral("\"%1\":{}").arg(letterCase(QStringLiteral("temperature"), n));
+        for (int n = 0; n < 256; ++n)
+            members << QStringLiteral("\"%1\":{}").arg(letterCase(QStringLiteral("humidity"), n));
+        const QString query = QStringLiteral("fieldjson={") + members.join(QLatin1Char(',')) + '}';
+
+        const QJsonObject answer
+            = QJsonDocument::fromJson(httpBody(listener.serverPort(), query)).object();
+        QCOMPARE(answer.size(), members.size());
+        QCOMPARE(board.i2c.calls.size(), 2);
+        for (const char *name : { "temperature", "TEMPERATure" })
+            QCOMPARE(answer.value(name).toObject().value("da").toString(), QStringLiteral("21°C"));
+        for (const char *name : { "humidity", "HUMIDITY" })
+            QCOMPARE(answer.value(name).toObject().value("da").toString(), QStringLiteral("57%"));
+
+        (void)httpBody(listener.serverPort(), query);
+        QCOMPARE(board.i2c.calls.size(), 4);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "tests/support/HttpExchange.h"
 #include "tests/support/LogCapture.h"
+#include "web/HttpRequestReader.h"
 #include "web/WebRequestHandler.h"
 #include "web/WebSocket.h"
 
@@ -12,7 +13,14 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +183,70 @@ private slots:
         connection->write("2 HTTP/1.0\r\n\r\n");
         QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(m_handler->queries, QStringList { QStringLiteral("page=1") });
+    }
+
+    // A request far beyond the cap gets its whole reply: the rest of the request is read
+    // and dropped, so the close does not reset the connection under the reply. The client
+    // sends all before it reads, as curl does, on a thread of its own.
+    void oversizedRequestIsAnswered()
+    {
+        const QByteArray request
+            = "GET /?a=1&x=" + QByteArray(1024 * 1024, 'a') + " HTTP/1.0\r\n\r\n";
+        QByteArray received;
+        qsizetype sent = 0;
+        bool closedCleanly = false;
+        std::atomic<bool> done = false;
+        std::thread client([&, port = port()] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in server {};
+            server.sin_family = AF_INET;
+            server.sin_port = htons(port);
+            server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const timeval limit { 10, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0) {
+                while (sent < request.size()) {
+                    const ssize_t n = ::send(fd, request.constData() + sent,
+                                             size_t(request.size() - sent), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                }
+                char buffer[4096];
+                ssize_t n;
+                while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                    received.append(buffer, n);
+                closedCleanly = n == 0;
+            }
+            ::close(fd);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        client.join();
+        QCOMPARE(sent, request.size());
+        QVERIFY(closedCleanly);
+        QVERIFY2(received.startsWith(kStatusLine + "[a=1&x=aaaa"), received.left(40).constData());
+        QVERIFY(received.endsWith(']'));
+    }
+
+    void headerBlock_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("CR LF CR LF") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << true;
+        QTest::newRow("bare LFs") << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << true;
+        QTest::newRow("request line alone") << QByteArray("GET /\r\n\r\n") << true;
+        QTest::newRow("white space only") << QByteArray("GET /\r\nA: b\r\n \t\r\n") << true;
+        QTest::newRow("header not ended") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << false;
+        QTest::newRow("empty last line without LF") << QByteArray("GET /\r\nA: b\r\n\r") << false;
+        QTest::newRow("request line not ended") << QByteArray("GET /?a=b") << false;
+    }
+    void headerBlock()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, whole);
+        QCOMPARE(HttpRequestReader::hasHeaderBlock(request), whole);
     }
 
     void readIsCapped()
