@@ -7,7 +7,7 @@
 // The board's sensors (humidity and internal temperature over I2C, CPU and PMIC
 // temperature, supply voltage and the hardware-version strap from sysfs) and the
 // run-time counter kept in the file "runtime". Every getter takes a fresh reading and
-// raises its warning when the value is past its limit.
+// raises its warning signal when the value is past its limit.
 class Statistics : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,11 @@ public:
     [[nodiscard]] virtual int getRuntime(); // minutes over all runs
     // Raw humidity in the high 16 bits, raw temperature in the low 16 bits; 0 on failure.
     [[nodiscard]] virtual quint32 readI2C();
+
+    // A lasting condition (a value past its limit, a sensor that does not answer) is logged
+    // when it starts, every ten minutes while it lasts and when it ends, whichever
+    // instance reads it. Forgets them all, as at process start.
+    static void ForgetConditions();
 
     // Starts the process-wide run-time counter; later calls do nothing.
     static void StartUpTimer();
