@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LogBudget.h"
 #include "network/DisplayNetwork.h"
 
 #include <QObject>
@@ -71,4 +72,6 @@ private:
     int port;
     DisplayNetworkSettings m_network;
     int m_connections = 0;
+    // A refused peer is logged at most once a minute, however often it tries.
+    LogOncePerKey m_refusalsLogged { 60 * 1000 };
 };
