@@ -4,7 +4,8 @@
   peers SECONDS TARGET PORT SOURCE...   HTTP connections to TARGET:PORT, from each
                                         SOURCE address in turn (addresses outside the
                                         display subnet, inside the private namespace)
-  garbage SECONDS TARGET PORT...        random datagrams to each PORT of TARGET
+  garbage SECONDS TARGET PORT...        garbage datagrams to each PORT of TARGET: random
+                                        bytes, or random contents in sound envelopes
 
 Prints what it sent.
 """
@@ -53,13 +54,45 @@ def peers(seconds, target, port, sources):
     print(f"peers: {made} connections made, {refused} closed unanswered")
 
 
+def checksum(data):
+    return (-sum(data)) & 0xFF
+
+
+def fastnet_frame(rng):
+    """A frame with sound checksums around a random command and body."""
+    body = rng.randbytes(rng.randint(0, 80))
+    head = bytes([rng.choice((0xFF, rng.randrange(256))), rng.randrange(256), len(body),
+                  rng.randrange(256)])
+    return head + bytes([checksum(head)]) + body + bytes([checksum(body)])
+
+
+def datagram(rng, protocol_class, kind, payload):
+    """A display-network datagram header (version 1) around payload."""
+    header = bytes([protocol_class, 1]) + rng.randbytes(4) + bytes(
+        [rng.randrange(256), rng.randrange(256), rng.randrange(256), 0xFF, 0xFF, kind,
+         rng.randrange(256), rng.randrange(4)]) + len(payload).to_bytes(2, "little")
+    return header + payload
+
+
+def garbage_datagram(rng):
+    """Random bytes; a sound header around random bytes; or sound frames of random
+    contents, each a third of the time."""
+    choice = rng.randrange(3)
+    if choice == 0:
+        return rng.randbytes(rng.randint(1, 600))
+    if choice == 1:
+        return datagram(rng, rng.choice(b"FA"), rng.choice(b"DS"), rng.randbytes(rng.randint(0, 300)))
+    frames = b"".join(fastnet_frame(rng) for _ in range(rng.randint(1, 4)))
+    return datagram(rng, ord("F"), ord("D"), frames)
+
+
 def garbage(seconds, target, ports):
     rng = random.Random(int.from_bytes(os.urandom(4), "little"))
     sent = 0
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         for _ in paced(seconds, GARBAGE_DATAGRAMS_A_SECOND):
             for port in ports:
-                s.sendto(rng.randbytes(rng.randint(1, 600)), (target, port))
+                s.sendto(garbage_datagram(rng), (target, port))
                 sent += 1
     print(f"garbage: {sent} datagrams sent")
 
