@@ -216,6 +216,8 @@ limit_for() { # lines or syncs allowed in the run: one a second, the budget's bu
     echo "$seconds"
 }
 
+per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.2f", n / s }'; }
+
 failures=0
 results=()
 echo "floodcheck: ${#sources[@]} sources, $seconds s each; program $app; home $home"
@@ -263,8 +265,8 @@ for source in "${sources[@]}"; do
     fi
     [ "$verdict" = ok ] || failures=$((failures + 1))
     results+=("$(printf '  %-10s %6d lines %6.2f/s  %6d log syncs %6.2f/s  (+%d syncs of saves)  log +%d B, critical.log +%d B  %s' \
-        "$source" "$lines" "$(echo "$lines / $seconds" | bc -l)" "$syncs" \
-        "$(echo "$syncs / $seconds" | bc -l)" "$save_syncs" "$grown" "$critical_grown" "$verdict")")
+        "$source" "$lines" "$(per_second "$lines")" "$syncs" \
+        "$(per_second "$syncs")" "$save_syncs" "$grown" "$critical_grown" "$verdict")")
     echo "${results[-1]}"
 done
 
