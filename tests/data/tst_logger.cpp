@@ -1,3 +1,4 @@
+#include "data/LogBudget.h"
 #include "data/Logger.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempHome.h"
@@ -327,6 +328,23 @@ private slots:
         QVERIFY2(text.endsWith("Warning: 7 lines left out of the log in the last 60 s.\n"
                                "00:01:00 - Info: after\n"),
                  text.right(200).constData());
+    }
+
+    // A refused peer is told once a minute per address; a flood of new addresses cannot
+    // grow what is remembered, and the writer's budget bounds what they add.
+    void oncePerKeyAndPeriod()
+    {
+        LogOncePerKey limit(60000, 2);
+        QVERIFY(limit.take(QStringLiteral("a")));
+        QVERIFY(!limit.take(QStringLiteral("a")));
+        QVERIFY(limit.take(QStringLiteral("b")));
+        QVERIFY(limit.take(QStringLiteral("c"))); // full: not remembered
+        QVERIFY(limit.take(QStringLiteral("c")));
+        m_clock->advance(60000);
+        QVERIFY(limit.take(QStringLiteral("a")));
+        QVERIFY(!limit.take(QStringLiteral("a")));
+        QVERIFY(limit.take(QStringLiteral("c"))); // b's minute is over: c takes its place
+        QVERIFY(!limit.take(QStringLiteral("c")));
     }
 
     void messageRaisedWhileTheTemporaryLogMovesIsDropped()
