@@ -110,9 +110,8 @@ struct Conditions
 {
     LastingCondition i2cFailure { QStringLiteral("I2C sensor answers again") };
     LastingCondition highHumidity { QStringLiteral("High humidity warning ended") };
-    LastingCondition highInternalTemperature {
-        QStringLiteral("High internal temperature warning ended")
-    };
+    LastingCondition highInternalTemperature { QStringLiteral(
+        "High internal temperature warning ended") };
     LastingCondition highCpuTemperature { QStringLiteral("High cpu temperature warning ended") };
     LastingCondition highPmicTemperature { QStringLiteral("High PMIC temperature warning ended") };
     LastingCondition lowVoltage { QStringLiteral("Low voltage warning ended") };

@@ -9,16 +9,22 @@
 
 #include <algorithm>
 
+namespace {
+
+void warn(const QString &summary)
+{
+    qWarning().noquote() << summary;
+}
+
+} // namespace
+
 LogBudget::LogBudget(double linesPerSecond, int burst, qint64 reportPeriodMs, QString what,
                      Reporter reporter)
     : m_linesPerMs(linesPerSecond / 1000)
     , m_burst(burst)
     , m_reportPeriodMs(reportPeriodMs)
     , m_what(std::move(what))
-    , m_reporter(reporter ? std::move(reporter)
-                          : Reporter([](const QString &summary) {
-                                qWarning().noquote() << summary;
-                            }))
+    , m_reporter(reporter ? std::move(reporter) : Reporter(warn))
     , m_tokens(burst)
 {
 }

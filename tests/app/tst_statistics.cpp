@@ -257,10 +257,10 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("line");
         QTest::newRow("low supply") << "voltage" << int(QtCriticalMsg) << "Low voltage warning";
-        QTest::newRow("high humidity") << "humidity" << int(QtCriticalMsg)
-                                       << "High humidity warning";
-        QTest::newRow("sensor missing") << "i2c" << int(QtWarningMsg)
-                                        << "Failed to open I2C device: \"No such device\"";
+        QTest::newRow("high humidity")
+            << "humidity" << int(QtCriticalMsg) << "High humidity warning";
+        QTest::newRow("sensor missing")
+            << "i2c" << int(QtWarningMsg) << "Failed to open I2C device: \"No such device\"";
     }
     void lastingConditionsAreLoggedAtStartAndEnd()
     {

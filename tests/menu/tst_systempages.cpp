@@ -327,9 +327,8 @@ private slots:
         // A missing counter reads 0 and is reported once per opening of the page, not at
         // every refresh.
         QFile::remove(sysfs.filePath("tx_bytes"));
-        const auto reported = [&] {
-            return int(menu.log.texts(QtWarningMsg).filter("Failed to open:").size());
-        };
+        const auto reported
+            = [&] { return int(menu.log.texts(QtWarningMsg).filter("Failed to open:").size()); };
         menu.press("+500 +500 +500 +500");
         QCOMPARE(reported(), 1);
         menu.press("P +500 M +500 +500");

@@ -94,8 +94,7 @@ SaveStorm::Message SaveStorm::next()
     case kSubsetChannelTitle:
         command = Wire::kCommandSubset;
         body = QByteArray(1, '\0') + char(kSubsetFirstPart) + char(kSubsetChannelTitleRecord)
-            + bigEndian16(kGroup) + '\0' + char(subsetted) + QByteArray(3, '\0')
-            + text("Subset ");
+            + bigEndian16(kGroup) + '\0' + char(subsetted) + QByteArray(3, '\0') + text("Subset ");
         break;
     case kSubsetGroupTitle:
         command = Wire::kCommandSubset;
