@@ -145,6 +145,8 @@ Startup::Startup(QGuiApplication &app)
     m_store->UpdateConfig(QJsonDocument(m_store->GetConfig()));
     m_stateMachine->start();
     Statistics::StartUpTimer();
+    // Start-up is complete: from now on every line passes under the log's budget.
+    SetLogPhase(LogPhase::Running);
 }
 
 Startup::~Startup() = default;

@@ -1,6 +1,7 @@
 #include "app/Statistics.h"
 
 #include "app/I2CTransfer.h"
+#include "data/LastingCondition.h"
 #include "data/SafeSave.h"
 #include "data/Seams.h"
 
@@ -105,6 +106,25 @@ int storedRuntime(const QByteArray &text)
     return qMax(0, leadingInteger(text));
 }
 
+// The board's lasting conditions, one set for the process: the poll, the status line and
+// the menu's rows all read the same sensors, each through a Statistics of its own.
+struct Conditions
+{
+    LastingCondition i2cFailure { QStringLiteral("I2C sensor answers again") };
+    LastingCondition highHumidity { QStringLiteral("High humidity warning ended") };
+    LastingCondition highInternalTemperature { QStringLiteral(
+        "High internal temperature warning ended") };
+    LastingCondition highCpuTemperature { QStringLiteral("High cpu temperature warning ended") };
+    LastingCondition highPmicTemperature { QStringLiteral("High PMIC temperature warning ended") };
+    LastingCondition lowVoltage { QStringLiteral("Low voltage warning ended") };
+};
+
+Conditions &conditions()
+{
+    static Conditions c;
+    return c;
+}
+
 QPointer<QTimer> &upTimeSlot()
 {
     static QPointer<QTimer> timer;
@@ -137,26 +157,33 @@ quint32 Statistics::readI2C()
     const I2CTransfer::Result result = I2CTransfer::current().exchange(
         i2cDevice(), kSensorAddress, QByteArray(1, kMeasureHighRepeatability), kMeasureWaitMs,
         kSensorReplyLength);
+    LastingCondition &failing = conditions().i2cFailure;
     switch (result.failed) {
     case I2CTransfer::Stage::Open:
-        qWarning() << "Failed to open I2C device:" << result.error;
+        if (failing.holds())
+            qWarning() << "Failed to open I2C device:" << result.error;
         return 0;
     case I2CTransfer::Stage::Address:
-        qWarning() << "Failed to set I2C address:" << result.error;
+        if (failing.holds())
+            qWarning() << "Failed to set I2C address:" << result.error;
         return 0;
     case I2CTransfer::Stage::Write:
-        qWarning() << "Failed to write I2C command:" << result.error;
+        if (failing.holds())
+            qWarning() << "Failed to write I2C command:" << result.error;
         return 0;
     case I2CTransfer::Stage::Read:
-        qWarning() << "Failed to read I2C response:" << result.error;
+        if (failing.holds())
+            qWarning() << "Failed to read I2C response:" << result.error;
         return 0;
     case I2CTransfer::Stage::Done:
         break;
     }
     if (result.reply.size() != kSensorReplyLength) {
-        qWarning() << "Failed to read I2C response:" << result.error;
+        if (failing.holds())
+            qWarning() << "Failed to read I2C response:" << result.error;
         return 0;
     }
+    failing.cleared();
     // Temperature high, low, CRC, humidity high, low, CRC; the CRCs are not checked.
     const auto byte = [&](int i) { return quint32(uchar(result.reply.at(i))); };
     const quint32 humidity = byte(3) * 256 + byte(4);
@@ -182,8 +209,11 @@ double Statistics::getHumidity()
     if (humidity < 0)
         return 0;
     if (humidity > kHumidityLimit) {
-        qCritical("High humidity warning");
+        if (conditions().highHumidity.holds())
+            qCritical("High humidity warning");
         emit highHumidityWarning();
+    } else {
+        conditions().highHumidity.cleared();
     }
     return humidity;
 }
@@ -193,8 +223,11 @@ double Statistics::getInternalTemperature()
     const quint32 raw = readI2C() & 0xFFFF;
     const double temperature = -45 + 175.0 * raw / 65535;
     if (temperature > kInternalTemperatureLimit) {
-        qCritical("High internal temperature warning");
+        if (conditions().highInternalTemperature.holds())
+            qCritical("High internal temperature warning");
         emit highTemperatureWarning();
+    } else {
+        conditions().highInternalTemperature.cleared();
     }
     return temperature;
 }
@@ -203,8 +236,11 @@ double Statistics::getCPUTemperature()
 {
     const double temperature = sysfsNumber(cpuTempPath()) / 1000;
     if (temperature > kCpuTemperatureLimit) {
-        qCritical("High cpu temperature warning");
+        if (conditions().highCpuTemperature.holds())
+            qCritical("High cpu temperature warning");
         emit highTemperatureWarning();
+    } else {
+        conditions().highCpuTemperature.cleared();
     }
     return temperature;
 }
@@ -212,7 +248,9 @@ double Statistics::getCPUTemperature()
 double Statistics::getPMICTemperature()
 {
     const double temperature = sysfsNumber(pmicTempPath()) / 1000;
-    if (temperature > kPmicTemperatureLimit)
+    if (temperature <= kPmicTemperatureLimit)
+        conditions().highPmicTemperature.cleared();
+    else if (conditions().highPmicTemperature.holds())
         qCritical("High PMIC temperature warning");
     return temperature;
 }
@@ -221,10 +259,18 @@ double Statistics::getVoltage()
 {
     const double voltage = sysfsNumber(voltagePath()) * kVoltsPerCount;
     if (voltage < kVoltageLimit) {
-        qCritical("Low voltage warning");
+        if (conditions().lowVoltage.holds())
+            qCritical("Low voltage warning");
         emit lowVoltageWarning();
+    } else {
+        conditions().lowVoltage.cleared();
     }
     return voltage;
+}
+
+void Statistics::ForgetConditions()
+{
+    conditions() = Conditions();
 }
 
 QString Statistics::getHardwareVersion()

@@ -7,7 +7,7 @@
 // The board's sensors (humidity and internal temperature over I2C, CPU and PMIC
 // temperature, supply voltage and the hardware-version strap from sysfs) and the
 // run-time counter kept in the file "runtime". Every getter takes a fresh reading and
-// raises its warning when the value is past its limit.
+// raises its warning signal when the value is past its limit.
 class Statistics : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,11 @@ public:
     // failed, or its sysfs file is missing or holds no number), so that its value is the
     // stand-in for a failed read and no measurement.
     [[nodiscard]] bool lastReadFailed() const { return m_lastReadFailed; }
+
+    // A lasting condition (a value past its limit, a sensor that does not answer) is logged
+    // when it starts, every ten minutes while it lasts and when it ends, whichever
+    // instance reads it. Forgets them all, as at process start.
+    static void ForgetConditions();
 
     // Starts the process-wide run-time counter; later calls do nothing.
     static void StartUpTimer();

@@ -94,13 +94,11 @@ void DataStore::LoadConfig(QString path, QString fallbackPath)
 
 void DataStore::keepRejected(const QString &path)
 {
-    QFile rejected(path);
-    if (!rejected.exists() || !rejected.open(QIODevice::ReadOnly))
+    if (!QFile::exists(path))
         return;
-    const QString copy = path + QStringLiteral(".rejected");
-    if (SafeSave::write(copy, rejected.readAll()) == SafeSave::Result::Ok)
+    if (SafeSave::keepRejected(path))
         qWarning().noquote() << "DataStore: Kept the rejected" << path << "as"
-                             << QFileInfo(copy).absoluteFilePath();
+                             << QFileInfo(path + QStringLiteral(".rejected")).absoluteFilePath();
     else
         qWarning().noquote() << "DataStore: Could not keep the rejected" << path;
 }

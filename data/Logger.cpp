@@ -1,5 +1,6 @@
 #include "data/Logger.h"
 
+#include "data/LogBudget.h"
 #include "data/Seams.h"
 
 #include <QDateTime>
@@ -15,6 +16,20 @@ namespace {
 
 enum class FolderStatus { Unchecked = 0, Present = 1, Failed = 2 };
 
+// Set while this thread writes the budget's own summary, which always passes.
+thread_local bool t_writingSummary = false;
+
+LogBudget makeBudget()
+{
+    return LogBudget(kLogLinesPerSecond, kLogBurstLines, kLogReportPeriodMs,
+                     QStringLiteral("lines"), [](const QString &summary) {
+                         // Straight to the writer, whichever handler is installed.
+                         t_writingSummary = true;
+                         ZelvoInternalLog(QtWarningMsg, QMessageLogContext(), summary);
+                         t_writingSummary = false;
+                     });
+}
+
 struct LogWriterState
 {
     QMutex mutex;
@@ -24,6 +39,8 @@ struct LogWriterState
     QString lastLoggedMessage;
     bool timerStarted = false;
     qint64 timerStartMs = 0;
+    LogPhase phase = LogPhase::StartUp;
+    LogBudget budget = makeBudget();
 };
 
 LogWriterState &state()
@@ -151,6 +168,35 @@ void appendCritical(const LogWriterState &s, const QString &message)
             .toUtf8());
 }
 
+void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
+                  const QString &message)
+{
+    const QString path = logFilePathLocked(s);
+    if (type == QtCriticalMsg && message != s.lastLoggedMessage)
+        appendCritical(s, message);
+
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        capSize(file);
+        if (s.folderStatus == FolderStatus::Failed) {
+            file.write(QByteArrayLiteral("Error creating log folder."));
+            s.folderStatus = FolderStatus::Unchecked;
+        }
+        QTextStream stream(&file);
+        writeLineLocked(s, stream, type, context, message);
+        file.close();
+    }
+}
+
+// A repeat writes nothing and costs nothing; the summary and a fatal line always pass.
+bool passesBudgetLocked(LogWriterState &s, QtMsgType type, const QString &message)
+{
+    if (s.phase != LogPhase::Running || t_writingSummary || type == QtFatalMsg
+        || message == s.lastLoggedMessage)
+        return true;
+    return s.budget.take();
+}
+
 } // namespace
 
 QString GetLogFilePath()
@@ -182,24 +228,30 @@ void ZelvoInternalLog(QtMsgType type, const QMessageLogContext &context, const Q
         LogWriterState &s = state();
         QMutexLocker lock(&s.mutex);
 
-        const QString path = logFilePathLocked(s);
-        if (type == QtCriticalMsg && message != s.lastLoggedMessage)
-            appendCritical(s, message);
-
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-            capSize(file);
-            if (s.folderStatus == FolderStatus::Failed) {
-                file.write(QByteArrayLiteral("Error creating log folder."));
-                s.folderStatus = FolderStatus::Unchecked;
-            }
-            QTextStream stream(&file);
-            writeLineLocked(s, stream, type, context, message);
-            file.close();
+        const bool passes = passesBudgetLocked(s, type, message);
+        if (s.phase == LogPhase::Running) {
+            const QString summary = s.budget.dueSummary();
+            if (!summary.isEmpty())
+                appendLocked(s, QtWarningMsg, QMessageLogContext(), summary);
         }
+        if (passes)
+            appendLocked(s, type, context, message);
     }
     if (type == QtFatalMsg)
         std::abort();
+}
+
+void SetLogPhase(LogPhase phase)
+{
+    LogWriterState &s = state();
+    {
+        const HandlerGuard guard;
+        QMutexLocker lock(&s.mutex);
+        s.phase = phase;
+    }
+    // What the flood left out is told before the lines of shut-down.
+    if (phase == LogPhase::ShutDown)
+        s.budget.report();
 }
 
 void SetTimeValid(bool valid)
@@ -238,4 +290,6 @@ void ResetLogWriter()
     s.lastLoggedMessage.clear();
     s.timerStarted = false;
     s.timerStartMs = 0;
+    s.phase = LogPhase::StartUp;
+    s.budget.reset();
 }

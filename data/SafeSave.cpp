@@ -3,6 +3,7 @@
 #include "data/Seams.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -94,4 +95,12 @@ int SafeSave::removeLeftovers(const QStringList &savedPaths)
         }
     }
     return removed;
+}
+
+bool SafeSave::keepRejected(const QString &path)
+{
+    QFile rejected(path);
+    if (!rejected.exists() || !rejected.open(QIODevice::ReadOnly))
+        return false;
+    return write(path + QStringLiteral(".rejected"), rejected.readAll()) == Result::Ok;
 }

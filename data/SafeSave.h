@@ -23,6 +23,11 @@ enum class Result {
 // content survives a power cut once this returns true.
 [[nodiscard]] bool syncInPlace(const QString &path);
 
+// Keeps a file that was found damaged as "<path>.rejected" (saved as above) before the
+// next save replaces it, so that it can still be looked at. False when there is no file
+// or the copy could not be saved.
+[[nodiscard]] bool keepRejected(const QString &path);
+
 // The name a save gives its temporary file: the target's name, a dot and six letters
 // or digits. Such a file beside a saved one is a leftover of a save that was cut off.
 [[nodiscard]] bool isTemporaryNameOf(const QString &fileName, const QString &savedName);

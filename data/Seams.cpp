@@ -1,5 +1,7 @@
 #include "data/Seams.h"
 
+#include "data/Logger.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -60,8 +62,17 @@ public:
 class ApplicationLifecycle final : public AppLifecycle
 {
 public:
-    void quit() override { QCoreApplication::quit(); }
-    void exit(int code) override { QCoreApplication::exit(code); }
+    // From here on the program shuts down: every line it logs on the way reaches the log.
+    void quit() override
+    {
+        SetLogPhase(LogPhase::ShutDown);
+        QCoreApplication::quit();
+    }
+    void exit(int code) override
+    {
+        SetLogPhase(LogPhase::ShutDown);
+        QCoreApplication::exit(code);
+    }
 };
 
 class SystemDiskSync final : public DiskSync

@@ -230,6 +230,10 @@ void GraphDataStore::loadOldData(qint64 epoch)
     if (!content) {
         qWarning().noquote() << "GraphDataStore:: Graph data file damaged (" + error
                 + "), history emptied";
+        // Kept before the first save replaces it, as the configuration files are.
+        if (SafeSave::keepRejected(cFileName))
+            qWarning().noquote() << "GraphDataStore:: Kept the damaged graph data file as"
+                                 << cFileName + QStringLiteral(".rejected");
         for (PeriodHistory &history : m_history)
             history.samples.clear();
     } else {

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <numeric>
+#include <utility>
 
 namespace NetworkRates {
 
@@ -17,7 +18,20 @@ constexpr double kReadingsPerSecond = 2.0;
 constexpr qint64 kPauseMs = 2000;
 constexpr int kWindow = 10;
 
+// The page reads six counters twice a second: an unreadable folder is told once per
+// opening of the page, not at every reading.
+bool &unreadableToldThisOpening()
+{
+    static bool told = false;
+    return told;
+}
+
 } // namespace
+
+void pageOpened()
+{
+    unreadableToldThisOpening() = false;
+}
 
 QString statisticsFolder()
 {
@@ -31,7 +45,8 @@ quint64 readStat(const QString &name)
 {
     QFile file(statisticsFolder() + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning() << "Failed to open:" << file.fileName() << file.errorString();
+        if (!std::exchange(unreadableToldThisOpening(), true))
+            qWarning() << "Failed to open:" << file.fileName() << file.errorString();
         return 0;
     }
     // A counter file holds one decimal number; more than that is no counter.

@@ -14,7 +14,11 @@ namespace NetworkRates {
 // once per run.
 [[nodiscard]] QString statisticsFolder();
 
-// One counter of the folder; 0 when it cannot be read or is not a number.
+// The network page has been opened: the next unreadable counter is logged again.
+void pageOpened();
+
+// One counter of the folder; 0 when it cannot be read or is not a number. Of the
+// counters that cannot be opened, only the first after pageOpened() is logged.
 [[nodiscard]] quint64 readStat(const QString &name);
 
 // The mean of the last `window` values. The first value, and the first after a pause of

@@ -385,6 +385,7 @@ MenuPagePtr networkStatistics()
     PageFields fields { QStringLiteral("Network Statistics") };
     fields.items = &NetworkEntries;
     fields.data = &NetworkDataEntries;
+    fields.populate = [](DataStore *, MenuHandler *, Backend *) { NetworkRates::pageOpened(); };
     fields.noTimeout = true;
     return makePage(fields);
 }

@@ -17,7 +17,7 @@ packages=(
   qml6-module-qt-labs-qmlmodels qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   xvfb xauth
   libbenchmark-dev clang libclang-rt-14-dev curl iproute2 ccache
-  python3
+  python3 strace
 )
 
 missing=()

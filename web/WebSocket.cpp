@@ -69,7 +69,7 @@ void WebSocket::HandleNewConnection()
         const QHostAddress peer = connection->peerAddress();
         const bool allowed = IsAllowedPeer(m_network, peer);
         if (!allowed || m_connections >= kMaxConnections) {
-            if (!allowed)
+            if (!allowed && m_refusalsLogged.take(peer.toString()))
                 qWarning() << "WebSocket: Refused connection from" << peer.toString();
             connection->abort();
             connection->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LogBudget.h"
 #include "network/DisplayNetwork.h"
 #include "web/HttpRequestReader.h"
 
@@ -88,4 +89,6 @@ private:
     int m_lingering = 0;
     // Connections not answered yet.
     QHash<QTcpSocket *, HttpRequestReader> m_readers;
+    // A refused peer is logged at most once a minute, however often it tries.
+    LogOncePerKey m_refusalsLogged { 60 * 1000 };
 };

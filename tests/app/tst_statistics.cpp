@@ -20,6 +20,7 @@ private:
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<CountingSync> m_sync;
     std::unique_ptr<FakeBoard> m_board;
+    std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<Statistics> m_stats;
 
@@ -34,13 +35,16 @@ private slots:
         m_home = std::make_unique<TempHome>();
         m_sync = std::make_unique<CountingSync>();
         m_board = std::make_unique<FakeBoard>(m_home->path());
+        m_clock = std::make_unique<FakeClock>();
         m_log = std::make_unique<LogCapture>();
+        Statistics::ForgetConditions();
         m_stats = std::make_unique<Statistics>(nullptr);
     }
     void cleanup()
     {
         m_stats.reset();
         m_log.reset();
+        m_clock.reset();
         m_board.reset();
         m_sync.reset();
         m_home.reset();
@@ -128,10 +132,9 @@ private slots:
         QCOMPARE(m_stats->getInternalTemperature(), -45.0);
         QVERIFY(m_stats->lastReadFailed());
 
-        const QStringList warnings = m_log->texts(QtWarningMsg);
-        QCOMPARE(warnings.size(), 2);
-        for (const QString &w : warnings)
-            QCOMPARE(w, warning + QStringLiteral(" \"No such device\""));
+        // One failure that lasts: logged once, however many readings fail.
+        QCOMPARE(m_log->texts(QtWarningMsg),
+                 QStringList({ warning + QStringLiteral(" \"No such device\"") }));
         QCOMPARE(humid.count() + hot.count(), 0);
     }
 
@@ -255,6 +258,67 @@ private slots:
         QCOMPARE(m_board->i2c.calls.size(), 2);
         QCOMPARE(m_log->texts(QtCriticalMsg),
                  QStringList({ "High humidity warning", "High internal temperature warning" }));
+    }
+
+    // A lasting condition is logged when it starts, every ten minutes while it lasts and
+    // when it ends, while its signal comes at every reading; it is the same condition
+    // for every instance, as the menu's rows read through instances of their own.
+    void lastingConditionsAreLoggedAtStartAndEnd_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("low supply") << "voltage" << int(QtCriticalMsg) << "Low voltage warning";
+        QTest::newRow("high humidity")
+            << "humidity" << int(QtCriticalMsg) << "High humidity warning";
+        QTest::newRow("sensor missing")
+            << "i2c" << int(QtWarningMsg) << "Failed to open I2C device: \"No such device\"";
+    }
+    void lastingConditionsAreLoggedAtStartAndEnd()
+    {
+        QFETCH(QString, condition);
+        QFETCH(int, level);
+        QFETCH(QString, line);
+        const auto set = [&](bool bad) {
+            if (condition == "voltage")
+                m_board->setVoltageRaw(bad ? "900" : "1300");
+            else if (condition == "humidity")
+                m_board->i2c.setReadings(bad ? 65535 : 30000, 30000);
+            else
+                m_board->i2c.failAt = bad ? Stage::Open : Stage::Done;
+        };
+        const auto read = [&](Statistics &statistics) {
+            (void)statistics.getVoltage();
+            (void)statistics.getHumidity();
+        };
+        const auto lines = [&] { return int(m_log->texts(QtMsgType(level)).count(line)); };
+        const auto ended = [&] { return int(m_log->texts(QtInfoMsg).size()); };
+        QSignalSpy low(m_stats.get(), &Statistics::lowVoltageWarning);
+        m_board->setVoltageRaw("1300");
+        m_board->i2c.setReadings(30000, 30000);
+
+        set(true);
+        for (int second = 0; second < 5; ++second) {
+            read(*m_stats);
+            Statistics other(nullptr);
+            read(other);
+            m_clock->advance(1000);
+        }
+        QCOMPARE(lines(), 1);
+        QCOMPARE(low.count(), condition == "voltage" ? 5 : 0);
+
+        m_clock->advance(10 * 60 * 1000);
+        read(*m_stats);
+        read(*m_stats);
+        QCOMPARE(lines(), 2);
+
+        set(false);
+        read(*m_stats);
+        read(*m_stats);
+        QCOMPARE(ended(), 1);
+        set(true);
+        read(*m_stats);
+        QCOMPARE(lines(), 3);
     }
 
     void pollTimerRunsFromConstruction()

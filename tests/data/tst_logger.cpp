@@ -1,3 +1,4 @@
+#include "data/LogBudget.h"
 #include "data/Logger.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempHome.h"
@@ -256,6 +257,94 @@ private slots:
         log(QtInfoMsg, QStringLiteral("outer"));
         QCOMPARE(syncThatLogs.calls, 1);
         QCOMPARE(m_home->read(kTemp), QByteArray("00:00:00 - Info: outer\n"));
+    }
+
+    // While the program runs every line passes under one budget: a burst lets a flood's
+    // first lines through, then a steady allowance; start-up and shut-down are never cut.
+    // Only a written line syncs the disk.
+    void budgetOfTheRunningProgram_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<int>("written");
+        const int running = int(LogPhase::Running);
+        QTest::newRow("start-up: all kept") << int(LogPhase::StartUp) << 0 << 100 << 100;
+        QTest::newRow("shut-down: all kept") << int(LogPhase::ShutDown) << 0 << 100 << 100;
+        QTest::newRow("flood at once: the burst") << running << 0 << 100 << kLogBurstLines;
+        QTest::newRow("a minute at 10/s: burst and steady rate") << running << 100 << 600 << 49;
+        QTest::newRow("a line every 2 s: none left out") << running << 2000 << 100 << 100;
+    }
+    void budgetOfTheRunningProgram()
+    {
+        QFETCH(int, phase);
+        QFETCH(int, intervalMs);
+        QFETCH(int, offered);
+        QFETCH(int, written);
+        SetLogPhase(LogPhase(phase));
+        for (int i = 0; i < offered; ++i) {
+            log(QtWarningMsg, QStringLiteral("line %1").arg(i));
+            m_clock->advance(intervalMs);
+        }
+        QCOMPARE(m_home->read(kTemp).count("Warning: line "), written);
+        QCOMPARE(m_sync->count.load(), written);
+    }
+
+    void budgetCoversCriticalsAndIgnoresRepeats()
+    {
+        SetLogPhase(LogPhase::Running);
+        for (int i = 0; i < 2 * kLogBurstLines; ++i) {
+            log(QtCriticalMsg, QStringLiteral("critical %1").arg(i));
+            log(QtCriticalMsg, QStringLiteral("critical %1").arg(i)); // a repeat costs nothing
+        }
+        QCOMPARE(m_home->read(QStringLiteral("critical.log")).count("critical "), kLogBurstLines);
+        QCOMPARE(m_sync->count.load(), kLogBurstLines);
+    }
+
+    // The lines left out are told in one line, a minute after the first of them or when
+    // the program shuts down, before the next line written.
+    void summaryOfTheLinesLeftOut_data()
+    {
+        QTest::addColumn<bool>("shutDown");
+        QTest::newRow("a minute later") << false;
+        QTest::newRow("at shut-down") << true;
+    }
+    void summaryOfTheLinesLeftOut()
+    {
+        QFETCH(bool, shutDown);
+        SetLogPhase(LogPhase::Running);
+        for (int i = 0; i < kLogBurstLines + 7; ++i)
+            log(QtWarningMsg, QStringLiteral("flood %1").arg(i));
+        m_clock->advance(kLogReportPeriodMs - 1000);
+        log(QtInfoMsg, QStringLiteral("not yet"));
+        QVERIFY(!m_home->read(kTemp).contains("left out"));
+
+        m_clock->advance(1000);
+        if (shutDown)
+            SetLogPhase(LogPhase::ShutDown);
+        log(QtInfoMsg, QStringLiteral("after"));
+        const QByteArray text = m_home->read(kTemp);
+        QCOMPARE(text.count("left out"), 1);
+        QVERIFY2(text.endsWith("Warning: 7 lines left out of the log in the last 60 s.\n"
+                               "00:01:00 - Info: after\n"),
+                 text.right(200).constData());
+    }
+
+    // A refused peer is told once a minute per address; a flood of new addresses cannot
+    // grow what is remembered, and the writer's budget bounds what they add.
+    void oncePerKeyAndPeriod()
+    {
+        LogOncePerKey limit(60000, 2);
+        QVERIFY(limit.take(QStringLiteral("a")));
+        QVERIFY(!limit.take(QStringLiteral("a")));
+        QVERIFY(limit.take(QStringLiteral("b")));
+        QVERIFY(limit.take(QStringLiteral("c"))); // full: not remembered
+        QVERIFY(limit.take(QStringLiteral("c")));
+        m_clock->advance(60000);
+        QVERIFY(limit.take(QStringLiteral("a")));
+        QVERIFY(!limit.take(QStringLiteral("a")));
+        QVERIFY(limit.take(QStringLiteral("c"))); // b's minute is over: c takes its place
+        QVERIFY(!limit.take(QStringLiteral("c")));
     }
 
     void messageRaisedWhileTheTemporaryLogMovesIsDropped()

@@ -261,9 +261,15 @@ private slots:
         for (GraphPeriod period : GraphDataStore::cSpans)
             QVERIFY2(rig.graphs->getGraph(period, 1).isEmpty(), QByteArray::number(period));
         const QStringList warnings = log.texts(QtWarningMsg);
-        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.size(), 2);
         QVERIFY2(warnings[0].startsWith("GraphDataStore:: Graph data file damaged"),
                  qPrintable(warnings[0]));
+        // Kept for a look before the first save replaces it.
+        QCOMPARE(warnings[1],
+                 QStringLiteral("GraphDataStore:: Kept the damaged graph data file as "
+                                "graphdata.dat.rejected"));
+        QCOMPARE(rig.sandbox.home.read(GraphDataStore::cFileName + QStringLiteral(".rejected")),
+                 bytes);
     }
 
     void failedSaveKeepsTheOldFile()

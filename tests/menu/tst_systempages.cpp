@@ -380,10 +380,16 @@ private slots:
         QCOMPARE(data.rows.at(0), QStringLiteral("RX Rate=0.0 KB/s"));
         QCOMPARE(data.rows.at(2), QStringLiteral("RX Packets=0.0 pkt/s"));
 
-        // A missing counter reads 0 and is reported.
+        // A missing counter reads 0 and is reported once per opening of the page, not at
+        // every refresh.
         QFile::remove(sysfs.filePath("tx_bytes"));
-        menu.press("+500");
-        QVERIFY(menu.log.texts(QtWarningMsg).join('\n').contains("Failed to open:"));
+        const auto reported
+            = [&] { return int(menu.log.texts(QtWarningMsg).filter("Failed to open:").size()); };
+        menu.press("+500 +500 +500 +500");
+        QCOMPARE(reported(), 1);
+        menu.press("P +500 M +500 +500");
+        QCOMPARE(menu.title(), QStringLiteral("Network Statistics"));
+        QCOMPARE(reported(), 2);
     }
 
     void addressChangeWritesTheFileStoresAndRunsBothCommands_data()

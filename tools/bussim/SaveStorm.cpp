@@ -10,7 +10,8 @@ enum Kind {
     kLabel,
     kSubsetChannelTitle,
     kSubsetGroupTitle,
-    kNativeLighting,
+    kTitleKindCount,
+    kNativeLighting = kTitleKindCount,
     kFastnetLighting,
     kPreferredSource,
     kBearingMode,
@@ -37,10 +38,10 @@ constexpr int kWideAngle = 170;
 // so that every message changes the stored level.
 constexpr quint8 kLightingLevels[] = { 0, 4, 1, 2, 4, 0, 2, 1 };
 
-QByteArray titleText(const char *prefix, qint64 round)
+QByteArray titleText(const QByteArray &prefix, qint64 round)
 {
     // A UTF-8 sign in every title, as titles from the bus carry.
-    return QByteArray(prefix) + QByteArray::number(round % 1000) + " \xC2\xB0";
+    return prefix + QByteArray::number(round % 1000) + " \xC2\xB0";
 }
 
 QByteArray bigEndian16(quint16 value)
@@ -65,10 +66,19 @@ quint8 SaveStorm::nextLightingLevel()
     return kLightingLevels[m_lightings++ % std::size(kLightingLevels)];
 }
 
+void SaveStorm::onlyTitles(const QByteArray &text)
+{
+    m_titleText = text;
+}
+
 SaveStorm::Message SaveStorm::next()
 {
-    const qint64 round = m_step / kKindCount;
-    const auto kind = Kind(m_step++ % kKindCount);
+    const int kinds = m_titleText.isEmpty() ? kKindCount : kTitleKindCount;
+    const qint64 round = m_step / kinds;
+    const auto kind = Kind(m_step++ % kinds);
+    const auto text = [&](const char *prefix) {
+        return titleText(m_titleText.isEmpty() ? QByteArray(prefix) : m_titleText + ' ', round);
+    };
     // Label and subset title each their own channel in a round, so that both reach the file.
     const quint8 labelled = kTitledChannels[round % std::size(kTitledChannels)];
     const quint8 subsetted = kTitledChannels[(round + 2) % std::size(kTitledChannels)];
@@ -79,18 +89,17 @@ SaveStorm::Message SaveStorm::next()
     switch (kind) {
     case kLabel:
         command = Wire::kCommandLabel;
-        body = QByteArray(1, char(labelled)) + '\0' + titleText("Label ", round);
+        body = QByteArray(1, char(labelled)) + '\0' + text("Label ");
         break;
     case kSubsetChannelTitle:
         command = Wire::kCommandSubset;
         body = QByteArray(1, '\0') + char(kSubsetFirstPart) + char(kSubsetChannelTitleRecord)
-            + bigEndian16(kGroup) + '\0' + char(subsetted) + QByteArray(3, '\0')
-            + titleText("Subset ", round);
+            + bigEndian16(kGroup) + '\0' + char(subsetted) + QByteArray(3, '\0') + text("Subset ");
         break;
     case kSubsetGroupTitle:
         command = Wire::kCommandSubset;
         body = QByteArray(1, '\0') + char(kSubsetFirstPart) + char(kSubsetGroupTitleRecord)
-            + bigEndian16(kGroup) + '\0' + titleText("Group ", round);
+            + bigEndian16(kGroup) + '\0' + text("Group ");
         break;
     case kNativeLighting:
         message.native = true;

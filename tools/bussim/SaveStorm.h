@@ -20,6 +20,11 @@ public:
 
     explicit SaveStorm(quint8 node);
 
+    // Only titles from now on (channel label, subset channel title, group title), each
+    // text followed by a round number: titles in a script the display's fonts lack make
+    // its text engine warn at every title.
+    void onlyTitles(const QByteArray &text);
+
     // The next message; every kind comes round once in kinds() steps.
     [[nodiscard]] Message next();
     [[nodiscard]] static int kinds();
@@ -28,6 +33,7 @@ private:
     [[nodiscard]] quint8 nextLightingLevel();
 
     quint8 m_node;
+    QByteArray m_titleText;
     qint64 m_step = 0;
     qint64 m_lightings = 0;
 };

@@ -56,6 +56,7 @@ struct Options
     bool checkBytes = false;
     bool wallClock = false;
     double saveRate = 0; // messages a second that make the display save; 0: none
+    QByteArray titles; // when set, the saving messages are only titles of this text
 };
 
 class BusSimulator : public QObject
@@ -65,6 +66,8 @@ public:
         : m_options(options)
         , m_saves(options.node)
     {
+        if (!options.titles.isEmpty())
+            m_saves.onlyTitles(options.titles);
         if (options.address.isMulticast())
             m_socket.setSocketOption(QAbstractSocket::MulticastTtlOption, 1); // this link only
         connect(&m_timer, &QTimer::timeout, this, &BusSimulator::tick);
@@ -200,7 +203,11 @@ int main(int argc, char *argv[])
                                    "Also send this many messages a second that make the "
                                    "display save titles, settings and pages (0: none).",
                                    "rate", "0");
-    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock, saves });
+    const QCommandLineOption titles("titles",
+                                    "Make the saving messages only channel and group titles: "
+                                    "this text and a round number (UTF-8).",
+                                    "text");
+    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock, saves, titles });
     parser.process(app);
 
     Options options;
@@ -214,6 +221,7 @@ int main(int argc, char *argv[])
     options.checkBytes = parser.isSet(check);
     options.wallClock = parser.isSet(wallClock);
     options.saveRate = parser.value(saves).toDouble(&ok[5]);
+    options.titles = parser.value(titles).toUtf8();
     if (options.address.isNull() || !ok[0] || options.port == 0 || !ok[1] || options.rate <= 0
         || options.rate > 1000 || !ok[2] || options.count < 0 || !ok[3] || nodeValue > 255 || !ok[4]
         || senderValue > 255 || !ok[5] || options.saveRate < 0 || options.saveRate > 1000) {
