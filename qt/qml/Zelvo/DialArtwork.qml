@@ -4,11 +4,11 @@ import Zelvo
 
 // The drawing of a dial face in the units of its design frame: the disc, one path with
 // every tick, label and outline in the data colour, and up to two coloured bands, scaled
-// to the size the face is shown at. The paths are drawn once into a layer of that size
-// in whole pixels (multisampled on OpenGL, for smooth edges; the software renderer
-// smooths them itself), and every later frame only places the layer's image, unscaled:
-// a needle turning over the face no longer re-rasterises its ticks and labels. The
-// layer is drawn anew when the size or a colour changes.
+// to the size the face is shown at, in whole pixels. It is drawn once per size and
+// colours and then only placed, so that a needle turning over the face does not fill its
+// ticks and labels again: the software renderer keeps it as a painted picture (its own
+// layers would be drawn whole on every frame), OpenGL as the paths in a multisampled
+// layer, for smooth edges.
 Item {
     id: artwork
 
@@ -27,7 +27,7 @@ Item {
     property var hull: ({})
     // Up to two {from, to, colour}: the ticks from `from` clockwise to `to` bound the band.
     property var bands: []
-    // The face turns on the screen (the compass card): its image is then resampled
+    // The face turns on the screen (the compass card): its picture is then resampled
     // smoothly. An upright face is placed pixel for pixel.
     property bool turning: false
 
@@ -40,14 +40,28 @@ Item {
         hull: hull
     })
 
-    // Whole pixels, so that the layer's image is placed one to one, never resampled.
+    readonly property bool _software: GraphicsInfo.api === GraphicsInfo.Software
+
+    // Whole pixels, so that the picture is placed one to one, never resampled.
     width: Math.max(1, Math.ceil(shownWidth))
     height: Math.max(1, Math.ceil(shownHeight))
-    layer.enabled: true
+    layer.enabled: !_software
     layer.samples: 4
-    layer.smooth: turning || GraphicsInfo.api !== GraphicsInfo.Software
+    layer.smooth: true
+
+    DialFaceImage {
+        anchors.fill: parent
+        visible: artwork._software
+        smooth: artwork.turning
+        face: artwork._spec
+        shownSize: Qt.size(artwork.shownWidth, artwork.shownHeight)
+        discColour: artwork.discColour
+        markColour: artwork.markColour
+        bands: artwork.bands
+    }
 
     Shape {
+        visible: !artwork._software
         width: artwork.frameWidth
         height: artwork.frameHeight
         transform: Scale {
@@ -59,20 +73,20 @@ Item {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: artwork.discColour
-            PathSvg { path: DialGeometry.discPath(artwork._spec) }
+            PathSvg { path: artwork._software ? "" : DialGeometry.discPath(artwork._spec) }
         }
         ShapePath {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: artwork.markColour
-            PathSvg { path: DialGeometry.marksPath(artwork._spec) }
+            PathSvg { path: artwork._software ? "" : DialGeometry.marksPath(artwork._spec) }
         }
         ShapePath {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: artwork.bands.length > 0 ? artwork.bands[0].colour : "transparent"
             PathSvg {
-                path: artwork.bands.length > 0
+                path: !artwork._software && artwork.bands.length > 0
                       ? DialGeometry.bandPath(artwork._spec, artwork.bands[0].from, artwork.bands[0].to) : ""
             }
         }
@@ -81,7 +95,7 @@ Item {
             strokeColor: "transparent"
             fillColor: artwork.bands.length > 1 ? artwork.bands[1].colour : "transparent"
             PathSvg {
-                path: artwork.bands.length > 1
+                path: !artwork._software && artwork.bands.length > 1
                       ? DialGeometry.bandPath(artwork._spec, artwork.bands[1].from, artwork.bands[1].to) : ""
             }
         }
