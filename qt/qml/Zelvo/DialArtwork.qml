@@ -27,8 +27,9 @@ Item {
     property var hull: ({})
     // Up to two {from, to, colour}: the ticks from `from` clockwise to `to` bound the band.
     property var bands: []
-    // The face turns on the screen (the compass card): its picture is then resampled
-    // smoothly. An upright face is placed pixel for pixel.
+    // The face turns on the screen (the compass card). Turning a picture in software
+    // would roughen its edges, and a turning card is drawn anew on every frame anyway, so
+    // the software renderer fills its paths.
     property bool turning: false
 
     readonly property var _spec: ({
@@ -41,6 +42,7 @@ Item {
     })
 
     readonly property bool _software: GraphicsInfo.api === GraphicsInfo.Software
+    readonly property bool _picture: _software && !turning
 
     // Whole pixels, so that the picture is placed one to one, never resampled.
     width: Math.max(1, Math.ceil(shownWidth))
@@ -51,8 +53,7 @@ Item {
 
     DialFaceImage {
         anchors.fill: parent
-        visible: artwork._software
-        smooth: artwork.turning
+        visible: artwork._picture
         face: artwork._spec
         shownSize: Qt.size(artwork.shownWidth, artwork.shownHeight)
         discColour: artwork.discColour
@@ -61,7 +62,7 @@ Item {
     }
 
     Shape {
-        visible: !artwork._software
+        visible: !artwork._picture
         width: artwork.frameWidth
         height: artwork.frameHeight
         transform: Scale {
@@ -73,20 +74,20 @@ Item {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: artwork.discColour
-            PathSvg { path: artwork._software ? "" : DialGeometry.discPath(artwork._spec) }
+            PathSvg { path: artwork._picture ? "" : DialGeometry.discPath(artwork._spec) }
         }
         ShapePath {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: artwork.markColour
-            PathSvg { path: artwork._software ? "" : DialGeometry.marksPath(artwork._spec) }
+            PathSvg { path: artwork._picture ? "" : DialGeometry.marksPath(artwork._spec) }
         }
         ShapePath {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: artwork.bands.length > 0 ? artwork.bands[0].colour : "transparent"
             PathSvg {
-                path: !artwork._software && artwork.bands.length > 0
+                path: !artwork._picture && artwork.bands.length > 0
                       ? DialGeometry.bandPath(artwork._spec, artwork.bands[0].from, artwork.bands[0].to) : ""
             }
         }
@@ -95,7 +96,7 @@ Item {
             strokeColor: "transparent"
             fillColor: artwork.bands.length > 1 ? artwork.bands[1].colour : "transparent"
             PathSvg {
-                path: !artwork._software && artwork.bands.length > 1
+                path: !artwork._picture && artwork.bands.length > 1
                       ? DialGeometry.bandPath(artwork._spec, artwork.bands[1].from, artwork.bands[1].to) : ""
             }
         }
