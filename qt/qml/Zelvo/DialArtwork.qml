@@ -61,43 +61,48 @@ Item {
         bands: artwork.bands
     }
 
-    Shape {
-        visible: !artwork._picture
-        width: artwork.frameWidth
-        height: artwork.frameHeight
-        transform: Scale {
-            xScale: artwork.shownWidth / artwork.frameWidth
-            yScale: artwork.shownHeight / artwork.frameHeight
-        }
+    // The paths, where the picture is not used: created only there.
+    Loader {
+        active: !artwork._picture
+        sourceComponent: Component {
+            Shape {
+                width: artwork.frameWidth
+                height: artwork.frameHeight
+                transform: Scale {
+                    xScale: artwork.shownWidth / artwork.frameWidth
+                    yScale: artwork.shownHeight / artwork.frameHeight
+                }
 
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillColor: artwork.discColour
-            PathSvg { path: artwork._picture ? "" : DialGeometry.discPath(artwork._spec) }
-        }
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillColor: artwork.markColour
-            PathSvg { path: artwork._picture ? "" : DialGeometry.marksPath(artwork._spec) }
-        }
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillColor: artwork.bands.length > 0 ? artwork.bands[0].colour : "transparent"
-            PathSvg {
-                path: !artwork._picture && artwork.bands.length > 0
-                      ? DialGeometry.bandPath(artwork._spec, artwork.bands[0].from, artwork.bands[0].to) : ""
-            }
-        }
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillColor: artwork.bands.length > 1 ? artwork.bands[1].colour : "transparent"
-            PathSvg {
-                path: !artwork._picture && artwork.bands.length > 1
-                      ? DialGeometry.bandPath(artwork._spec, artwork.bands[1].from, artwork.bands[1].to) : ""
+                ShapePath {
+                    strokeWidth: -1
+                    strokeColor: "transparent"
+                    fillColor: artwork.discColour
+                    PathSvg { path: DialGeometry.discPath(artwork._spec) }
+                }
+                ShapePath {
+                    strokeWidth: -1
+                    strokeColor: "transparent"
+                    fillColor: artwork.markColour
+                    PathSvg { path: DialGeometry.marksPath(artwork._spec) }
+                }
+                ShapePath {
+                    strokeWidth: -1
+                    strokeColor: "transparent"
+                    fillColor: artwork.bands.length > 0 ? artwork.bands[0].colour : "transparent"
+                    PathSvg {
+                        path: artwork.bands.length > 0
+                              ? DialGeometry.bandPath(artwork._spec, artwork.bands[0].from, artwork.bands[0].to) : ""
+                    }
+                }
+                ShapePath {
+                    strokeWidth: -1
+                    strokeColor: "transparent"
+                    fillColor: artwork.bands.length > 1 ? artwork.bands[1].colour : "transparent"
+                    PathSvg {
+                        path: artwork.bands.length > 1
+                              ? DialGeometry.bandPath(artwork._spec, artwork.bands[1].from, artwork.bands[1].to) : ""
+                    }
+                }
             }
         }
     }

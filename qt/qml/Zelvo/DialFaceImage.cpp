@@ -15,7 +15,8 @@ void DialFaceImage::setFace(const QVariantMap &face)
     if (face == m_face)
         return;
     m_face = face;
-    rebuildPaths();
+    m_pathsDirty = true;
+    update();
     emit faceChanged();
 }
 
@@ -51,7 +52,8 @@ void DialFaceImage::setBands(const QVariantList &bands)
     if (bands == m_bands)
         return;
     m_bands = bands;
-    rebuildPaths();
+    m_pathsDirty = true;
+    update();
     emit bandsChanged();
 }
 
@@ -70,7 +72,7 @@ void DialFaceImage::rebuildPaths()
                                                 band.value(QStringLiteral("to")).toDouble()),
                              band.value(QStringLiteral("colour")).value<QColor>() });
     }
-    update();
+    m_pathsDirty = false;
 }
 
 void DialFaceImage::paint(QPainter *painter)
@@ -79,6 +81,8 @@ void DialFaceImage::paint(QPainter *painter)
     const double frameHeight = m_face.value(QStringLiteral("height")).toDouble();
     if (frameWidth <= 0 || frameHeight <= 0)
         return;
+    if (m_pathsDirty)
+        rebuildPaths();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->scale(m_shownSize.width() / frameWidth, m_shownSize.height() / frameHeight);
     painter->fillPath(m_disc, m_discColour);

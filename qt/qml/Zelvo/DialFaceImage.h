@@ -68,4 +68,7 @@ private:
     QPainterPath m_disc;
     QPainterPath m_marks;
     QList<Band> m_bandPaths;
+    // The description changed since the paths were built: built at the next paint, once
+    // for all the properties a new face sets.
+    bool m_pathsDirty = true;
 };
