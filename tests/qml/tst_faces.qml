@@ -217,6 +217,27 @@ TestCase {
             verify(near(colourAt(image, point(item, b, 0.8735, row.large)), "black"), "no tick at " + b)
     }
 
+    // A face is drawn once and then only placed: it must be drawn again when its size or
+    // its colours change, or the old picture stays on the screen.
+    function test_faceRedrawnOnResizeAndColour() {
+        const item = show({ face: aws, overlay: noOverlay })
+        item.width = 200
+        item.height = 200
+        waitForRendering(item)
+        let image = grabImage(item)
+        verify(isWhite(colourAt(image, point(item, -120, 0.8735, true))), "tick at the new size")
+        verify(near(colourAt(image, point(item, 0, 0.3, true)), "black"), "disc at the new size")
+        verify(!near(colourAt(image, point(item, 45, 1.05, true)), "black"), "outside the new disc")
+
+        const face = findChild(item, "face").item
+        face.colourBackground = "#0000ff"
+        face.colourData = "#ffff00"
+        waitForRendering(item)
+        image = grabImage(item)
+        verify(near(colourAt(image, point(item, 0, 0.3, true)), "#0000ff"), "disc recoloured")
+        verify(near(colourAt(image, point(item, -120, 0.8735, true)), "#ffff00", 0.2), "tick recoloured")
+    }
+
     // Cardinal ticks reach in furthest, major ticks less, minor ticks least.
     function test_tickLengths() {
         const item = show({ face: prop, overlay: noOverlay })

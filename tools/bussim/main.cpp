@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -34,6 +35,14 @@ enum Channel : quint8 {
     kSpeedOverGround = 235,
     kEngine = 56, // "Linear 1": engine revolutions in hundreds per minute
 };
+
+// Further channels for a busier bus (--extra-channels): rudder angle, load cells, linear
+// inputs, temperatures and performance figures, each wandering on its own period. With
+// all of them a data frame carries 50 channels and still fits the frame's 255 bytes.
+const quint8 kExtraChannels[] = { 11, 3,  4,  5,  6,  7,  8,  9,  10, 15, 16, 17, 18,
+                                  19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                                  39, 41, 42, 43, 44, 45, 50, 51, 52, 53, 54, 55 };
+constexpr int kMaxExtraChannels = int(sizeof kExtraChannels);
 
 qint16 tenths(double value)
 {
@@ -57,6 +66,7 @@ struct Options
     bool wallClock = false;
     double saveRate = 0; // messages a second that make the display save; 0: none
     QByteArray titles; // when set, the saving messages are only titles of this text
+    int extraChannels = 0;
 };
 
 class BusSimulator : public QObject
@@ -104,6 +114,12 @@ private:
         records += Wire::record16(kSpeedOverGround, Wire::kOneDecimal, tenths(boat.speedOverGroundKt));
         records += Wire::record16(kEngine, Wire::kOneDecimal, tenths(boat.engineRevsHundreds));
         records += Wire::record32(kLocalTime, Wire::kTimeOfDay, Wire::timeOfDay(boat.localTime));
+        for (int i = 0; i < m_options.extraChannels; ++i) {
+            // The rudder swings within its stops; the others wander between 0 and 100.
+            const double value = i == 0 ? 25 * std::sin(seconds / 3.0)
+                                        : 50 + 40 * std::sin(seconds / (2.0 + 0.37 * i) + i);
+            records += Wire::record16(kExtraChannels[i], Wire::kOneDecimal, tenths(value));
+        }
         send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandData, records), now);
 
         // The position (and, when asked for, the network time) once a second.
@@ -207,11 +223,16 @@ int main(int argc, char *argv[])
                                     "Make the saving messages only channel and group titles: "
                                     "this text and a round number (UTF-8).",
                                     "text");
-    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock, saves, titles });
+    const QCommandLineOption extra("extra-channels",
+                                   QStringLiteral("Also send this many further channels in every data "
+                                                  "frame (0 to %1; rudder angle first).")
+                                           .arg(kMaxExtraChannels),
+                                   "count", "0");
+    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock, saves, titles, extra });
     parser.process(app);
 
     Options options;
-    bool ok[6] = {};
+    bool ok[7] = {};
     options.address = QHostAddress(parser.value(address));
     options.port = parser.value(port).toUShort(&ok[0]);
     options.rate = parser.value(rate).toDouble(&ok[1]);
@@ -222,17 +243,20 @@ int main(int argc, char *argv[])
     options.wallClock = parser.isSet(wallClock);
     options.saveRate = parser.value(saves).toDouble(&ok[5]);
     options.titles = parser.value(titles).toUtf8();
+    options.extraChannels = parser.value(extra).toInt(&ok[6]);
     if (options.address.isNull() || !ok[0] || options.port == 0 || !ok[1] || options.rate <= 0
         || options.rate > 1000 || !ok[2] || options.count < 0 || !ok[3] || nodeValue > 255 || !ok[4]
-        || senderValue > 255 || !ok[5] || options.saveRate < 0 || options.saveRate > 1000) {
+        || senderValue > 255 || !ok[5] || options.saveRate < 0 || options.saveRate > 1000
+        || !ok[6] || options.extraChannels < 0 || options.extraChannels > kMaxExtraChannels) {
         std::fprintf(stderr, "bussim: invalid option (see --help)\n");
         return 2;
     }
     options.node = quint8(nodeValue);
     options.senderId = quint8(senderValue);
 
-    std::printf("bussim: sending to %s:%u, %g datagrams a second, from node 0x%02X\n",
-                qPrintable(options.address.toString()), options.port, options.rate, options.node);
+    std::printf("bussim: sending to %s:%u, %g datagrams a second, from node 0x%02X, %d channels\n",
+                qPrintable(options.address.toString()), options.port, options.rate, options.node,
+                12 + options.extraChannels);
     if (options.saveRate > 0)
         std::printf("bussim: and %g messages a second that make the display save\n",
                     options.saveRate);

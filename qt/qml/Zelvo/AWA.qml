@@ -15,10 +15,6 @@ Item {
 
     implicitWidth: 258
     implicitHeight: 258
-    transform: Scale {
-        xScale: face.width / 257.96
-        yScale: face.height / 257.96
-    }
 
     DialArtwork {
         frameWidth: 257.96

@@ -15,10 +15,6 @@ Item {
 
     implicitWidth: 258
     implicitHeight: 258
-    transform: Scale {
-        xScale: face.width / 257.95
-        yScale: face.height / 257.96
-    }
 
     DialArtwork {
         frameWidth: 257.95
@@ -28,6 +24,7 @@ Item {
         shownHeight: face.height
         discColour: face.colourBackground
         markColour: face.colourData
+        turning: true
         ticks: DialGeometry.ticks(0, 10, 36, 3, [0, 90, 180, 270])
         labels: [
             { text: "N", bearing: 0, distance: 0.63, height: 0.111, turned: true },

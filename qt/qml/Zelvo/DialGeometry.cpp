@@ -317,7 +317,7 @@ QString DialGeometry::discPath(const QVariantMap &face) const
     return toSvg(disc(frameOf(face)));
 }
 
-QString DialGeometry::marksPath(const QVariantMap &face) const
+QPainterPath DialGeometry::marksOf(const QVariantMap &face)
 {
     const Frame frame = frameOf(face);
     QPainterPath path;
@@ -348,7 +348,12 @@ QString DialGeometry::marksPath(const QVariantMap &face) const
     }
     if (face.value(QStringLiteral("lubber")).toBool())
         path.addPath(lubberMark(frame));
-    return toSvg(path);
+    return path;
+}
+
+QString DialGeometry::marksPath(const QVariantMap &face) const
+{
+    return toSvg(marksOf(face));
 }
 
 QString DialGeometry::bandPath(const QVariantMap &face, double from, double to) const

@@ -109,5 +109,7 @@ public:
     Q_INVOKABLE QString circlePath(const QVariantMap &face, double radius) const;
 
     [[nodiscard]] static Frame frameOf(const QVariantMap &face);
+    // Every tick, label, the hull and the lubber mark of a face: what takes its data colour.
+    [[nodiscard]] static QPainterPath marksOf(const QVariantMap &face);
     [[nodiscard]] static QList<Tick> ticksOf(const QVariantList &list);
 };

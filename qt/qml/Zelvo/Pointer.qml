@@ -9,6 +9,11 @@ Item {
 
     property color pointerColour: "white"
 
+    readonly property var _spec: ({ width: 257.95, height: 257.96, diameter: 257 })
+    readonly property real _r: 128.5
+    readonly property real _cx: 257.95 / 2
+    readonly property real _cy: 257.96 / 2
+
     implicitWidth: 258
     implicitHeight: 258
     transform: Scale {
@@ -18,11 +23,6 @@ Item {
 
     Shape {
         id: drawing
-
-        readonly property var _spec: ({ width: 257.95, height: 257.96, diameter: 257 })
-        readonly property real _r: 128.5
-        readonly property real _cx: 257.95 / 2
-        readonly property real _cy: 257.96 / 2
 
         width: 257.95
         height: 257.96
@@ -35,42 +35,69 @@ Item {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: pointer.pointerColour
-            PathSvg { path: DialGeometry.needlePath(drawing._spec) }
+            PathSvg { path: DialGeometry.needlePath(pointer._spec) }
         }
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillColor: "#ff000000"
-            PathSvg { path: DialGeometry.circlePath(drawing._spec, 0.132) }
-        }
-        // A dark ring, lighter across its middle...
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: drawing._cx - 0.064 * drawing._r
-                y1: drawing._cy - 0.113 * drawing._r
-                x2: drawing._cx + 0.070 * drawing._r
-                y2: drawing._cy + 0.106 * drawing._r
-                GradientStop { position: 0; color: "#ff212122" }
-                GradientStop { position: 0.39; color: "#ff494649" }
-                GradientStop { position: 0.82; color: "#ff2c2829" }
+    }
+
+    // The hub looks the same at every angle of the needle: drawn once into a small layer
+    // of its size on the screen, which turns with the needle, so that a frame does not
+    // fill its three discs and their gradients again.
+    Item {
+        id: hub
+
+        readonly property real _half: 0.14 * pointer._r
+
+        x: pointer._cx - _half
+        y: pointer._cy - _half
+        width: 2 * _half
+        height: 2 * _half
+        layer.enabled: true
+        layer.samples: 4
+        layer.smooth: true
+        layer.textureSize: Qt.size(Math.max(1, Math.ceil(width * pointer.width / 257.95)),
+                                   Math.max(1, Math.ceil(height * pointer.height / 257.96)))
+
+        Shape {
+            x: -hub.x
+            y: -hub.y
+            width: 257.95
+            height: 257.96
+
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                fillColor: "#ff000000"
+                PathSvg { path: DialGeometry.circlePath(pointer._spec, 0.132) }
             }
-            PathSvg { path: DialGeometry.circlePath(drawing._spec, 0.133) }
-        }
-        // ... around a dark button lit from above.
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: drawing._cx
-                y1: drawing._cy - 0.095 * drawing._r
-                x2: drawing._cx
-                y2: drawing._cy + 0.087 * drawing._r
-                GradientStop { position: 0; color: "#ff434644" }
-                GradientStop { position: 0.81; color: "#ff1d1c1d" }
+            // A dark ring, lighter across its middle...
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: pointer._cx - 0.064 * pointer._r
+                    y1: pointer._cy - 0.113 * pointer._r
+                    x2: pointer._cx + 0.070 * pointer._r
+                    y2: pointer._cy + 0.106 * pointer._r
+                    GradientStop { position: 0; color: "#ff212122" }
+                    GradientStop { position: 0.39; color: "#ff494649" }
+                    GradientStop { position: 0.82; color: "#ff2c2829" }
+                }
+                PathSvg { path: DialGeometry.circlePath(pointer._spec, 0.133) }
             }
-            PathSvg { path: DialGeometry.circlePath(drawing._spec, 0.095) }
+            // ... around a dark button lit from above.
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: pointer._cx
+                    y1: pointer._cy - 0.095 * pointer._r
+                    x2: pointer._cx
+                    y2: pointer._cy + 0.087 * pointer._r
+                    GradientStop { position: 0; color: "#ff434644" }
+                    GradientStop { position: 0.81; color: "#ff1d1c1d" }
+                }
+                PathSvg { path: DialGeometry.circlePath(pointer._spec, 0.095) }
+            }
         }
     }
 }

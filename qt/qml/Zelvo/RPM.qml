@@ -15,10 +15,6 @@ Item {
 
     implicitWidth: 566
     implicitHeight: 566
-    transform: Scale {
-        xScale: face.width / 566.929
-        yScale: face.height / 566.929
-    }
 
     DialArtwork {
         frameWidth: 566.929

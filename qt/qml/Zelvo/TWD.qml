@@ -14,10 +14,6 @@ Item {
 
     implicitWidth: 258
     implicitHeight: 258
-    transform: Scale {
-        xScale: face.width / 257.95
-        yScale: face.height / 257.96
-    }
 
     DialArtwork {
         frameWidth: 257.95

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The display's CPU and memory on a busy display network: the bus simulator sends 50
+# channels ten times a second while the program shows one page of nine cells of a kind
+# on a virtual X screen. After a warm-up the program's CPU time (user + system, from
+# /proc) is taken over a fixed window, then its resident and proportional set sizes.
+# Everything runs in a private network namespace of its own, so the stream reaches this
+# display only.
+#
+# Usage: bench/stream_load.sh [page...]      pages: text dial bar graph mixed (default all)
+# Environment (defaults in brackets):
+#   ZELVO_BUILD_DIR  build folder holding appZelvo and tools/zelvo-bussim [./build]
+#   SIZE             screen size [800x480]
+#   WINDOW           seconds measured per run [60]
+#   RUNS             runs per page; the median is reported [3]
+#   DISPLAY_NUMBER   the Xvfb display to use [88]
+#   HISTORY          1: start with a full week of history for every channel [0]
+#   APP              the display program [$ZELVO_BUILD_DIR/appZelvo], e.g. an older build
+# The variant's own renderer is used (software on arm32, OpenGL through Mesa on arm64);
+# QT_QUICK_BACKEND=software in the environment forces the software renderer.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZELVO_BUILD_DIR:-$here/build}
+size=${SIZE:-800x480}
+window=${WINDOW:-60}
+runs=${RUNS:-3}
+display=${DISPLAY_NUMBER:-88}
+history=${HISTORY:-0}
+app=$(realpath "${APP:-$build/appZelvo}")
+warmup=5
+pages=("$@")
+[ ${#pages[@]} -gt 0 ] || pages=(text dial bar graph mixed)
+
+if [ -z "${ZELVO_STREAM_NAMESPACE:-}" ]; then
+    exec unshare -n env ZELVO_STREAM_NAMESPACE=1 bash "${BASH_SOURCE[0]}" "$@"
+fi
+ip link set lo up
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display left over from an earlier run may still be going away.
+for _ in $(seq 50); do [ -e "/tmp/.X$display-lock" ] || break; sleep 0.1; done
+# Xvfb writes its display number once it accepts clients.
+Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -displayfd 3 3>"$work/xvfb.ready" \
+    >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/xvfb.ready" ] && break; sleep 0.1; done
+if [ ! -s "$work/xvfb.ready" ]; then
+    echo "Xvfb :$display did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+
+# Page 0 of the configuration: nine cells in a 3 by 3 grid of the given kinds.
+write_config() { # home kind...
+    python3 - "$here/config/config.default.json" "$@" <<'PY'
+import json, sys
+default, home, kinds = sys.argv[1], sys.argv[2], sys.argv[3:]
+config = json.load(open(default))
+# Boat speed, heading, wind, depth and rudder: each has a face of its own on a dial.
+channels = [65, 73, 77, 81, 85, 89, 109, 193, 11]
+page = config["pagedefinitions"][0]
+template = page["fielddefinitions"][0]
+fields = []
+for i, (channel, kind) in enumerate(zip(channels, kinds)):
+    field = json.loads(json.dumps(template))
+    field.update(channelnumber=channel, pos="%d %d 4 4" % (4 * (i % 3), 4 * (i // 3)), type=kind)
+    if kind == "bar":
+        field.update(min=0, max=360 if channel in (73, 109) else 50)
+    if kind == "graph":
+        field.update(graphtype="hour")
+    fields.append(field)
+page.update(numberoffields=len(fields), fielddefinitions=fields)
+config["activepage"] = 0
+json.dump(config, open(home + "/config.json", "w"), indent=1)
+PY
+}
+
+kinds_of() {
+    case $1 in
+        text) echo text text text text text text text text text ;;
+        dial) echo analogue analogue analogue analogue analogue analogue analogue analogue analogue ;;
+        bar) echo bar bar bar bar bar bar bar bar bar ;;
+        graph) echo graph graph graph graph graph graph graph graph graph ;;
+        # Three of each but graphs, one graph: as a mixed racing page.
+        mixed) echo text analogue bar text analogue bar text analogue graph ;;
+        *) echo "unknown page $1" >&2; exit 2 ;;
+    esac
+}
+
+# Ticks of CPU time (user + system) of a process.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+run_once() { # page
+    local home=$work/home-$1
+    rm -rf "$home"
+    mkdir -p "$home/dev/sensors" "$home/bin"
+    echo 1300 >"$home/dev/sensors/in_voltage0_raw"
+    echo 0 >"$home/dev/sensors/in_voltage1_raw"
+    echo 45000 >"$home/dev/sensors/cpu_temp1_input"
+    echo 40000 >"$home/dev/sensors/pmic_temp1_input"
+    for command in fw_setenv networkctl systemctl; do
+        printf '#!/bin/sh\nexit 0\n' >"$home/bin/$command"
+        chmod +x "$home/bin/$command"
+    done
+    # shellcheck disable=SC2046
+    write_config "$home" $(kinds_of "$1")
+    if [ "$history" = 1 ]; then
+        "$build/tools/zelvo_history" "$home/graphdata.dat"
+    fi
+
+    "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 --rate 10 --extra-channels 38 \
+        --wall-clock >/dev/null &
+    local feeder=$!
+    pids+=("$feeder")
+    (
+        cd "$home"
+        export ZELVO_HOME=$home DISPLAY=":$display" QT_QPA_PLATFORM=${PLATFORM:-xcb} PATH=$home/bin:$PATH
+        export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 XDG_CACHE_HOME=$home/cache
+        export ZELVO_SERIAL_DEVICE=$home/dev/tty ZELVO_KEY_GPIO_CHIP=$home/dev/gpio-key
+        export ZELVO_ALARM_GPIO_CHIP=$home/dev/gpio-alarm ZELVO_I2C_DEVICE=$home/dev/i2c
+        export ZELVO_NETWORKD_DIR=$home/network
+        export ZELVO_VOLTAGE_PATH=$home/dev/sensors/in_voltage0_raw
+        export ZELVO_HARDWARE_VERSION_PATH=$home/dev/sensors/in_voltage1_raw
+        export ZELVO_CPU_TEMP_PATH=$home/dev/sensors/cpu_temp1_input
+        export ZELVO_PMIC_TEMP_PATH=$home/dev/sensors/pmic_temp1_input
+        exec "$app" >"$home/display.log" 2>&1
+    ) &
+    local display_pid=$!
+    pids+=("$display_pid")
+
+    sleep "$warmup"
+    local hz before after
+    hz=$(getconf CLK_TCK)
+    if ! before=$(cpu_ticks "$display_pid" 2>/dev/null); then
+        echo "the display ended early; its output:" >&2
+        tail -20 "$home/display.log" >&2
+        exit 1
+    fi
+    sleep "$window"
+    if ! after=$(cpu_ticks "$display_pid" 2>/dev/null); then
+        echo "the display ended early; its output:" >&2
+        tail -20 "$home/display.log" >&2
+        exit 1
+    fi
+    local rss pss
+    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$display_pid/status")
+    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$display_pid/smaps_rollup")
+    kill "$display_pid" "$feeder" 2>/dev/null || true
+    wait "$display_pid" "$feeder" 2>/dev/null || true
+    awk -v t=$((after - before)) -v hz="$hz" -v w="$window" -v rss="$rss" -v pss="$pss" \
+        'BEGIN { printf "%.2f %.1f %.1f\n", t / hz * 60 / w, rss / 1024, pss / 1024 }'
+}
+
+variant=$(sed -n 's/.*cName\[\] = "\(.*\)";/\1/p' "$build/generated/Variant.h")
+printf '# %s variant, %s, renderer %s, %s s a run, median of %s runs, history %s\n' "$variant" \
+    "$size" "${QT_QUICK_BACKEND:-of the variant}" "$window" "$runs" "$history"
+printf '%-6s %16s %10s %10s\n' page "CPU-s per 60 s" "RSS MiB" "PSS MiB"
+for page in "${pages[@]}"; do
+    : >"$work/runs"
+    for _ in $(seq "$runs"); do run_once "$page" >>"$work/runs"; done
+    printf '%-6s %16s %10s %10s\n' "$page" "$(cut -d' ' -f1 "$work/runs" | median)" \
+        "$(cut -d' ' -f2 "$work/runs" | median)" "$(cut -d' ' -f3 "$work/runs" | median)"
+done
