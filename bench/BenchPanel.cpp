@@ -6,20 +6,27 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-int runPanelBenchmarks(int argc, char **argv)
+bool usePanelScreen(const QTemporaryDir &dir)
 {
-    QTemporaryDir config;
-    const QString screens = config.filePath(QStringLiteral("screens.json"));
+    const QString screens = dir.filePath(QStringLiteral("screens.json"));
     QFile file(screens);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
                           "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
             <= 0)
-        return 1;
+        return false;
     file.close();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM",
                 QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
+    return true;
+}
+
+int runPanelBenchmarks(int argc, char **argv)
+{
+    QTemporaryDir config;
+    if (!usePanelScreen(config))
+        return 1;
 
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,11 @@
 #pragma once
 
+class QTemporaryDir;
+
+// Chooses an offscreen 800 by 480 panel (unless QT_QPA_PLATFORM chooses another), its
+// screen description written into dir. False when it cannot be written.
+bool usePanelScreen(const QTemporaryDir &dir);
+
 // Runs the benchmarks of a view program on an 800 by 480 panel without a display server
 // (unless QT_QPA_PLATFORM chooses another), inside a QGuiApplication. Answers main's
 // exit code.

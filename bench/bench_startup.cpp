@@ -10,6 +10,7 @@
 #include "app/Backend.h"
 #include "app/Startup.h"
 #include "bench/BenchHome.h"
+#include "bench/BenchPanel.h"
 #include "data/DataStore.h"
 
 #include <QDeadlineTimer>
@@ -87,16 +88,8 @@ int main(int argc, char **argv)
     const double started = processStartSeconds();
     const QByteArray page = argc > 1 ? QByteArray(argv[1]) : QByteArray("text");
     QTemporaryDir config;
-    const QString screens = config.filePath(QStringLiteral("screens.json"));
-    QFile file(screens);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(R"({ "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800,
-                          "height": 480, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
-            <= 0)
+    if (!usePanelScreen(config))
         return 1;
-    file.close();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
     qputenv("ZELVO_DISPLAY_SUBNET", "127.0.0.0/8");
 
     QGuiApplication app(argc, argv);
