@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/SaveCoalescer.h"
 #include "network/FastnetOriginMap.h"
 #include "network/NetworkTypes.h"
 
@@ -53,4 +54,6 @@ private:
 
     DataStore *m_store;
     FastnetOriginMap m_origins;
+    // A flood of titles saves the titles file at most once every few seconds.
+    SaveCoalescer m_titleSaves;
 };

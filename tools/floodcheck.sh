@@ -10,8 +10,9 @@
 #   all         all of them at once
 # and reports per source the log lines a second, the sync() calls a second that follow
 # log lines (strace; the syncs of saved files, titles for one, are counted apart) and the
-# logs' growth. Fails when a source averages more than one line or one log sync a second
-# (in runs shorter than a minute: more than the log's burst and steady allowance), or
+# logs' growth. Fails when a source averages more than one line or one sync a second, log
+# syncs and save syncs together (in runs shorter than a minute: more than the log's burst
+# and steady allowance), or
 # when a source run alone leaves no sign in the log that it reached the display.
 #
 #   tools/floodcheck.sh [-b BUILD] [-a PROGRAM] [-d SECONDS] [-k] [SOURCE...]
@@ -260,7 +261,7 @@ for source in "${sources[@]}"; do
         [ -z "$pattern" ] || grep -q "$pattern" "$work/$source.run.log" || [ "$part" = garbage ] \
             || { verdict="FAIL (no sign of $part in the log)"; }
     done
-    if [ "$lines" -gt "$limit" ] || [ "$syncs" -gt "$limit" ]; then
+    if [ "$lines" -gt "$limit" ] || [ $((syncs + save_syncs)) -gt "$limit" ]; then
         verdict="FAIL (over $limit in $seconds s)"
     fi
     [ "$verdict" = ok ] || failures=$((failures + 1))

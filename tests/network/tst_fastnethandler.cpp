@@ -1,4 +1,5 @@
 #include "network/FastnetHandler.h"
+#include "tests/support/FakeTimers.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingDataStore.h"
@@ -44,6 +45,7 @@ private slots:
     {
         m_sandbox = std::make_unique<StoreSandbox>();
         m_clock = std::make_unique<FakeClock>();
+        m_timers = std::make_unique<FakeTimers>();
         m_store = std::make_unique<RecordingDataStore>();
         m_handler = std::make_unique<FastnetHandler>(m_store.get());
         m_signals.clear();
@@ -68,6 +70,7 @@ private slots:
     {
         m_handler.reset();
         m_store.reset();
+        m_timers.reset();
         m_clock.reset();
         m_sandbox.reset();
     }
@@ -294,6 +297,25 @@ private slots:
         QVERIFY(m_store->savedChannelFiles.isEmpty());
     }
 
+    void titleFloodIsSavedOnceAtItsEnd()
+    {
+        // The first title is saved at once; a flood within the next five seconds costs
+        // one more save at their end, which holds the last title.
+        for (int round = 0; round < 10; ++round)
+            send(frame(kAll, 5, 0x02, hex("6D 00") + "Title " + QByteArray::number(round)));
+        QCOMPARE(m_store->savedChannelFiles.size(), 1);
+        m_timers->advance(4999);
+        QCOMPARE(m_store->savedChannelFiles.size(), 1);
+        m_timers->advance(1);
+        QCOMPARE(m_store->savedChannelFiles.size(), 2);
+        QCOMPARE(m_store->GetChannelTitle(0x6D, false), QStringLiteral("Title 9"));
+
+        // Quiet for five seconds: the next title is saved at once again.
+        m_timers->advance(5000);
+        send(frame(kAll, 5, 0x02, hex("6D 00") + "Again"));
+        QCOMPARE(m_store->savedChannelFiles.size(), 3);
+    }
+
     void groupsAndTitles()
     {
         // Channel 0x41 titled "Boat Spd" in group 0x0102.
@@ -303,6 +325,7 @@ private slots:
 
         send(frame(kAll, 5, 0xFC, hex("00 00 C3 0102 00") + "Sailing"));
         QCOMPARE(m_store->groupTitles.value(0x0102), QStringLiteral("Sailing"));
+        m_timers->advance(5000);
         QCOMPARE(m_store->savedChannelFiles, (QStringList { "headings.json", "headings.json" }));
 
         // Too short, a non-zero byte 6, or an unknown kind change nothing.
@@ -469,6 +492,7 @@ private:
 
     std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeTimers> m_timers;
     std::unique_ptr<RecordingDataStore> m_store;
     std::unique_ptr<FastnetHandler> m_handler;
     QStringList m_signals;
