@@ -127,6 +127,15 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// CPU time of the whole process: the raster engine hands large fills and image copies
+// to a pool of threads, whose share the calling thread's time leaves out.
+double processSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -151,14 +160,17 @@ void BM_NineDialsTurning(benchmark::State &state)
     clock.start();
     qint64 started = -1;
     double startedCpu = 0;
+    double startedProcessCpu = 0;
     int frames = 0;
     std::vector<double> times;
     std::vector<double> cpuTimes;
+    std::vector<double> processCpuTimes;
     QObject::connect(
         window, &QQuickWindow::beforeSynchronizing, window,
         [&] {
             started = clock.nsecsElapsed();
             startedCpu = threadSeconds();
+            startedProcessCpu = processSeconds();
         },
         Qt::DirectConnection);
     QObject::connect(
@@ -167,6 +179,7 @@ void BM_NineDialsTurning(benchmark::State &state)
             if (started >= 0) {
                 times.push_back(double(clock.nsecsElapsed() - started) / 1e9);
                 cpuTimes.push_back(threadSeconds() - startedCpu);
+                processCpuTimes.push_back(processSeconds() - startedProcessCpu);
             }
             started = -1;
             ++frames;
@@ -180,6 +193,7 @@ void BM_NineDialsTurning(benchmark::State &state)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     times.clear();
     cpuTimes.clear();
+    processCpuTimes.clear();
 
     for (auto _ : state) {
         const int before = frames;
@@ -198,6 +212,8 @@ void BM_NineDialsTurning(benchmark::State &state)
     state.counters["max ms"] = percentile(times, 1.0) * 1e3;
     state.counters["cpu p50 ms"] = percentile(cpuTimes, 0.50) * 1e3;
     state.counters["cpu p95 ms"] = percentile(cpuTimes, 0.95) * 1e3;
+    state.counters["process cpu p50 ms"] = percentile(processCpuTimes, 0.50) * 1e3;
+    state.counters["process cpu p95 ms"] = percentile(processCpuTimes, 0.95) * 1e3;
     state.counters["frames"] = double(times.size());
 }
 BENCHMARK(BM_NineDialsTurning)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
