@@ -77,6 +77,15 @@ Window {
 
                 Behavior on dataAngleOuter { SmoothedAnimation { duration: 1000 } }
 
+                // As the cell draws it: a new angle once the move shows at the rim.
+                DrawnAngle {
+                    id: drawnAngle
+
+                    angle: cell.dataAngleOuter
+                    rimRadius: (Math.min(cell.width, cell.height) - 4) / 2
+                    unitsPerDegree: 16
+                }
+
                 // A new value every 100 ms: a wandering needle, swinging over its scale.
                 Connections {
                     target: page
@@ -85,6 +94,7 @@ Window {
                         const span = cell.modelData.high - cell.modelData.low
                         const a = cell.modelData.low + span * (0.5 + 0.45 * Math.sin(t / 3)
                                   + 0.05 * Math.sin(7 * t))
+                        drawnAngle.restAngle = 16 * a
                         cell.dataAngleOuter = 16 * a
                     }
                 }
@@ -97,7 +107,7 @@ Window {
                     Loader {
                         anchors.fill: parent
                         z: 1
-                        rotation: cell.card ? cell.dataAngleOuter / 16 : 0
+                        rotation: cell.card ? drawnAngle.drawn / 16 : 0
                         source: "qrc:/qt/qml/Zelvo/" + cell.modelData.face + ".qml"
                         onLoaded: {
                             item.colourBackground = "black"
@@ -107,7 +117,7 @@ Window {
                     Loader {
                         anchors.fill: parent
                         z: 2
-                        rotation: cell.card ? 0 : cell.dataAngleOuter / 16
+                        rotation: cell.card ? 0 : drawnAngle.drawn / 16
                         source: "qrc:/qt/qml/Zelvo/" + cell.modelData.overlay + ".qml"
                         onLoaded: item.pointerColour = "white"
                     }

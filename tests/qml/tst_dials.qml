@@ -166,6 +166,43 @@ TestCase {
         tryCompare(dial, "dataAngleOuter", 90 * 16, 1500)
     }
 
+    // While it moves, the needle (or card) is drawn again only once the move would show
+    // at the dial's rim, a quarter of a pixel; where it comes to rest it stands exactly.
+    function test_movingNeedleDrawnOnlyWhenTheMoveShows_data() {
+        return [
+            { tag: "needle on a small dial", channel: 81, overlay: "outerPointer", side: 40, to: 5 },
+            { tag: "card on a small dial", channel: 73, overlay: "outerDial", side: 40, to: 355 },
+            { tag: "needle on a large dial, short move", channel: 81, overlay: "outerPointer", side: 300, to: 1 }
+        ]
+    }
+
+    function test_movingNeedleDrawnOnlyWhenTheMoveShows(row) {
+        const dial = makeDial(row.channel, 0, { width: row.side, height: row.side })
+        const turned = findChild(dial, row.overlay)
+        const stepDegrees = 0.25 / ((row.side - 4) / 2) * 180 / Math.PI
+        const sign = row.channel === 73 ? -1 : 1
+        let ticks = 0
+        let draws = 0
+        let worst = 0
+        const onTick = () => {
+            ++ticks
+            worst = Math.max(worst, Math.abs(sign * turned.rotation - sign * dial.dataAngleOuter / 16))
+        }
+        const onDraw = () => ++draws
+        dial.dataAngleOuterChanged.connect(onTick)
+        turned.rotationChanged.connect(onDraw)
+        send(dial, String(row.to), row.to)
+        // The compass card turns by 360 less the heading, the short way: 5 degrees here.
+        const rest = row.channel === 73 ? 5 : row.to
+        tryCompare(dial, "dataAngleOuter", 16 * rest, 1500)
+        dial.dataAngleOuterChanged.disconnect(onTick)
+        turned.rotationChanged.disconnect(onDraw)
+        compare(turned.rotation, rest)
+        verify(worst < stepDegrees, "drawn within a step of the moving angle: " + worst)
+        verify(draws > 1 && draws <= Math.ceil(rest / stepDegrees) + 1,
+               draws + " drawings for " + ticks + " ticks")
+    }
+
     function test_titleBoxTouchesTheDialInASquareCell() {
         const dial = makeDial(85)
         const box = findChild(dial, "titleBox")

@@ -68,14 +68,15 @@ CellBase {
         if (!Digits.hasDigit(text) || dataStruct.channel !== _channel)
             return
         const angle = angleOf(Number(dataStruct.dataVal))
-        if (_dialPosition) {
-            dataAngleOuter = 16 * angle
-        } else {
+        let target = 16 * angle
+        if (!_dialPosition) {
             // The short way round: a step in [-180, 180).
             const old = dataAngleOuter / 16
             const step = ((((angle - old) % 360) + 540) % 360) - 180
-            dataAngleOuter = 16 * (old + step)
+            target = 16 * (old + step)
         }
+        drawnAngle.restAngle = target
+        dataAngleOuter = target
         restartTimer()
     }
 
@@ -86,6 +87,16 @@ CellBase {
             duration: 1000
             easing.type: Easing.InOutSine
         }
+    }
+
+    // The angle the needle or card is drawn at: while it moves, renewed only once the
+    // move would show at the dial's rim, so that a slow creep draws fewer frames.
+    DrawnAngle {
+        id: drawnAngle
+
+        angle: cellAnalogue.dataAngleOuter
+        rimRadius: cellAnalogue._side / 2
+        unitsPerDegree: 16
     }
 
     Item {
@@ -174,7 +185,7 @@ CellBase {
                 objectName: "outerDial"
                 z: 1
                 anchors.fill: parent
-                rotation: cellAnalogue._compass ? cellAnalogue.dataAngleOuter / 16 : 0
+                rotation: cellAnalogue._compass ? drawnAngle.drawn / 16 : 0
                 // A dead compass shows no card: only the hull remains.
                 visible: !(cellAnalogue._compass && cellAnalogue.timedout)
 
@@ -211,7 +222,7 @@ CellBase {
                 objectName: "outerPointer"
                 z: 2
                 anchors.fill: parent
-                rotation: cellAnalogue._compass ? 0 : cellAnalogue.dataAngleOuter / 16
+                rotation: cellAnalogue._compass ? 0 : drawnAngle.drawn / 16
                 visible: cellAnalogue._compass || !cellAnalogue.timedout
 
                 Component { id: vessel; Vessel { pointerColour: cellAnalogue.colorThree } }
