@@ -15,6 +15,8 @@
 #   DISPLAY_NUMBER   the Xvfb display to use [88]
 #   HISTORY          1: start with a full week of history for every channel [0]
 #   APP              the display program [$ZELVO_BUILD_DIR/appZelvo], e.g. an older build
+# Frames a second are counted where perf can place a probe on the window's frameSwapped
+# signal (root, uprobes); elsewhere the column shows "-".
 # The variant's own renderer is used (software on arm32, OpenGL through Mesa on arm64);
 # QT_QUICK_BACKEND=software in the environment forces the software renderer.
 set -euo pipefail
@@ -42,7 +44,26 @@ cleanup() {
     wait 2>/dev/null || true
     rm -rf "$work"
 }
-trap cleanup EXIT
+
+# A probe on QQuickWindow::frameSwapped in the Qt Quick library the program loads, named
+# after this run so that runs side by side do not share it.
+frame_event=""
+add_frame_probe() {
+    command -v perf >/dev/null && command -v nm >/dev/null || return 0
+    local library address name=zelvo_frames_$$
+    library=$(ldd "$app" | awk '/libQt6Quick\.so/ { print $3; exit }')
+    [ -n "$library" ] || return 0
+    library=$(realpath "$library")
+    address=$(nm -D "$library" | awk '$3 == "_ZN12QQuickWindow12frameSwappedEv" { print $1 }')
+    [ -n "$address" ] || return 0
+    perf probe -q -x "$library" --add "$name=0x$address" 2>/dev/null || return 0
+    frame_event=$(perf probe -l 2>/dev/null | awk -v n=":$name" 'index($1, n) { print $1; exit }')
+}
+remove_frame_probe() {
+    [ -z "$frame_event" ] || perf probe -q -d "$frame_event" 2>/dev/null || true
+}
+add_frame_probe
+trap 'cleanup; remove_frame_probe' EXIT
 
 # A display left over from an earlier run may still be going away.
 for _ in $(seq 50); do [ -e "/tmp/.X$display-lock" ] || break; sleep 0.1; done
@@ -145,7 +166,16 @@ run_once() { # page
         tail -20 "$home/display.log" >&2
         exit 1
     fi
-    sleep "$window"
+    local frames=-
+    if [ -n "$frame_event" ]; then
+        perf stat -x, -e "$frame_event" -p "$display_pid" -o "$work/frames" -- sleep "$window" \
+            2>/dev/null || sleep "$window"
+        frames=$(awk -F, -v w="$window" '$3 ~ /zelvo_frames/ && $1 ~ /^[0-9]+$/ {
+            printf "%.1f", $1 / w }' "$work/frames" 2>/dev/null)
+        [ -n "$frames" ] || frames=-
+    else
+        sleep "$window"
+    fi
     if ! after=$(cpu_ticks "$display_pid" 2>/dev/null); then
         echo "the display ended early; its output:" >&2
         tail -20 "$home/display.log" >&2
@@ -157,16 +187,17 @@ run_once() { # page
     kill "$display_pid" "$feeder" 2>/dev/null || true
     wait "$display_pid" "$feeder" 2>/dev/null || true
     awk -v t=$((after - before)) -v hz="$hz" -v w="$window" -v rss="$rss" -v pss="$pss" \
-        'BEGIN { printf "%.2f %.1f %.1f\n", t / hz * 60 / w, rss / 1024, pss / 1024 }'
+        -v fps="$frames" 'BEGIN { printf "%.2f %.1f %.1f %s\n", t / hz * 60 / w, rss / 1024, pss / 1024, fps }'
 }
 
 variant=$(sed -n 's/.*cName\[\] = "\(.*\)";/\1/p' "$build/generated/Variant.h")
 printf '# %s variant, %s, renderer %s, %s s a run, median of %s runs, history %s\n' "$variant" \
     "$size" "${QT_QUICK_BACKEND:-of the variant}" "$window" "$runs" "$history"
-printf '%-6s %16s %10s %10s\n' page "CPU-s per 60 s" "RSS MiB" "PSS MiB"
+printf '%-6s %16s %10s %10s %10s\n' page "CPU-s per 60 s" "RSS MiB" "PSS MiB" "frames/s"
 for page in "${pages[@]}"; do
     : >"$work/runs"
     for _ in $(seq "$runs"); do run_once "$page" >>"$work/runs"; done
-    printf '%-6s %16s %10s %10s\n' "$page" "$(cut -d' ' -f1 "$work/runs" | median)" \
-        "$(cut -d' ' -f2 "$work/runs" | median)" "$(cut -d' ' -f3 "$work/runs" | median)"
+    printf '%-6s %16s %10s %10s %10s\n' "$page" "$(cut -d' ' -f1 "$work/runs" | median)" \
+        "$(cut -d' ' -f2 "$work/runs" | median)" "$(cut -d' ' -f3 "$work/runs" | median)" \
+        "$(cut -d' ' -f4 "$work/runs" | median)"
 done
