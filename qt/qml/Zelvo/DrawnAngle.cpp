@@ -57,8 +57,8 @@ void DrawnAngle::updateStep()
 {
     // No radius yet: every change is drawn.
     m_step = m_rimRadius > 0
-            ? m_unitsPerDegree * qRadiansToDegrees(kRimPixels / std::max(1.0, m_rimRadius))
-            : 0;
+        ? m_unitsPerDegree * qRadiansToDegrees(kRimPixels / std::max(1.0, m_rimRadius))
+        : 0;
     emit stepChanged();
 }
 
