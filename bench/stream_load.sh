@@ -181,6 +181,10 @@ run_once() { # page
         tail -20 "$home/display.log" >&2
         exit 1
     fi
+    # A display that used no CPU at all over the window drew nothing the stream sent.
+    if [ $((after - before)) -eq 0 ]; then
+        echo "warning: the display ($1 page) used no CPU over the window: it read nothing" >&2
+    fi
     local rss pss
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$display_pid/status")
     pss=$(awk '/^Pss:/ { print $2 }' "/proc/$display_pid/smaps_rollup")
