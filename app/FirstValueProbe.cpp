@@ -50,6 +50,14 @@ double FirstValueProbe::secondsSinceProcessStart()
     return bootSeconds() - started;
 }
 
+FirstValueProbe *FirstValueProbe::s_attached = nullptr;
+
+void FirstValueProbe::noteStartupDone()
+{
+    if (s_attached)
+        s_attached->note("start-up done", secondsSinceProcessStart());
+}
+
 void FirstValueProbe::attachIfAsked(QQmlApplicationEngine &engine, Backend &backend)
 {
     const QString file = qEnvironmentVariable(kVariable);
@@ -59,7 +67,7 @@ void FirstValueProbe::attachIfAsked(QQmlApplicationEngine &engine, Backend &back
     auto *grid = window ? window->findChild<QQuickItem *>(QStringLiteral("gridMain")) : nullptr;
     if (!grid)
         return;
-    new FirstValueProbe(window, grid, backend, file);
+    s_attached = new FirstValueProbe(window, grid, backend, file);
 }
 
 FirstValueProbe::FirstValueProbe(QQuickWindow *window, QQuickItem *grid, Backend &backend,
@@ -68,6 +76,7 @@ FirstValueProbe::FirstValueProbe(QQuickWindow *window, QQuickItem *grid, Backend
     , m_grid(grid)
     , m_file(file)
 {
+    connect(this, &QObject::destroyed, [] { s_attached = nullptr; });
     note("window", secondsSinceProcessStart());
     connect(
         &backend, &Backend::updateCell, this,

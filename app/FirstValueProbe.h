@@ -12,7 +12,7 @@ class QQuickWindow;
 
 // For the start-up benchmark only: when the environment variable ZELVO_BENCH_FIRST_VALUE
 // names a file, the program appends to it the seconds from its process's start to its
-// window, to the first value the views get, to the first frame on the screen, the first
+// window, to the end of start-up, to the first value the views get, to the first frame on the screen, the first
 // with the page's cells, the first that shows a live value in a cell and the first in
 // which every cell of the page shows one. Without the variable nothing is created.
 class FirstValueProbe : public QObject
@@ -25,6 +25,9 @@ public:
     // Watches the engine's window and the values the views get from now on, if the
     // variable asks for it.
     static void attachIfAsked(QQmlApplicationEngine &engine, Backend &backend);
+
+    // When start-up has made and wired every object, if a probe is attached.
+    static void noteStartupDone();
 
     // Seconds since the process started, as the kernel counts it.
     [[nodiscard]] static double secondsSinceProcessStart();
@@ -39,6 +42,8 @@ private:
     };
     [[nodiscard]] Shown cellsShown() const;
     void note(const QByteArray &what, double seconds);
+
+    static FirstValueProbe *s_attached;
 
     QQuickItem *m_grid;
     QString m_file;

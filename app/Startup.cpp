@@ -149,6 +149,7 @@ Startup::Startup(QGuiApplication &app)
     Statistics::StartUpTimer();
     // Start-up is complete: from now on every line passes under the log's budget.
     SetLogPhase(LogPhase::Running);
+    FirstValueProbe::noteStartupDone();
 }
 
 Startup::~Startup() = default;

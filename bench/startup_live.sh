@@ -3,9 +3,9 @@
 # virtual X screen while the bus simulator already streams 50 channels ten times a second,
 # with a fresh home whose active page has nine cells of one kind. The program notes
 # (ZELVO_BENCH_FIRST_VALUE, read by nothing but benchmarks) the seconds from its
-# process's start to its window, to the first value the views get, to the first frame on
-# the screen that shows a live value in a cell and to the first frame in which all nine
-# do. Everything runs in a private network namespace of its own.
+# process's start to its window, to the end of start-up (every object made and wired), to
+# the first value the views get, to the first frame on the screen that shows a live value
+# in a cell and to the first frame in which all nine do. Everything runs in a private network namespace of its own.
 #
 # Usage: bench/startup_live.sh [page...]     pages: text bar graph dial mixed (default all)
 # Environment (defaults in brackets):
@@ -48,7 +48,8 @@ trap cleanup EXIT
     --wall-clock >/dev/null &
 pids+=($!)
 
-# One start: prints the probe's four figures (window, received, first drawn, all drawn).
+# One start: prints the probe's five figures (window, start-up done, received, first
+# drawn, all drawn).
 start_once() { # page
     local home=$work/home probe=$work/probe
     make_home "$here" "$home" "$1"
@@ -72,18 +73,20 @@ start_once() { # page
         tail -5 "$home/display.log" >&2
         return 1
     fi
-    local window received drawn every
+    local window started received drawn every
     window=$(awk '$1 == "window" { print $2 }' "$probe")
+    started=$(awk '/^start-up done/ { print $3 }' "$probe")
     received=$(awk '/^first value received/ { print $4 }' "$probe")
     drawn=$(awk '/^first value drawn/ { print $4 }' "$probe")
     every=$(awk '/^every value/ { print $NF }' "$probe")
-    echo "$window $received $drawn $every"
+    echo "$window $started $received $drawn $every"
 }
 
 variant=$(sed -n 's/.*cName\[\] = "\(.*\)";/\1/p' "$build/generated/Variant.h")
 printf '# %s variant, renderer %s, median of %s starts, seconds from the process start\n' \
     "$variant" "${QT_QUICK_BACKEND:-of the variant}" "$runs"
-printf '%-9s %-6s %8s %10s %12s %12s\n' size page window "1st value" "1st drawn" "all drawn"
+printf '%-9s %-6s %8s %8s %10s %10s %10s\n' size page window start-up "1st value" "1st drawn" \
+    "all drawn"
 for size in $sizes; do
     start_xvfb "$display" "$size" "$work"
     start_once text >/dev/null
@@ -91,9 +94,8 @@ for size in $sizes; do
         : >"$work/runs"
         for _ in $(seq "$runs"); do start_once "$page" >>"$work/runs"; done
         printf '%-9s %-6s' "$size" "$page"
-        for column in 1 2 3 4; do
-            printf ' %*s' $((column == 1 ? 8 : column == 2 ? 10 : 12)) \
-                "$(cut -d' ' -f$column "$work/runs" | median)"
+        for column in 1 2 3 4 5; do
+            printf ' %*s' $((column <= 2 ? 8 : 10)) "$(cut -d' ' -f$column "$work/runs" | median)"
         done
         printf '\n'
     done
