@@ -13,7 +13,9 @@
 #   SIZES            screen sizes [800x480 1280x800]
 #   RUNS             starts per page and size; the median is reported [3]
 #   DISPLAY_NUMBER   the Xvfb display to use [89]
-#   APP              the display program [$ZELVO_BUILD_DIR/appZelvo], e.g. an older build
+#   APP              the display program [$ZELVO_BUILD_DIR/appZelvo]; several, separated by
+#                    blanks (an older build beside this one), start in turn, so that a
+#                    change in the machine's load falls on each alike
 # The variant's own renderer is used (software on arm32, OpenGL through Mesa on arm64);
 # QT_QUICK_BACKEND=software in the environment forces the software renderer. The caches
 # a board keeps across starts (QML, shaders, fonts) are shared by the runs, and one start
@@ -24,7 +26,8 @@ build=${ZELVO_BUILD_DIR:-$here/build}
 sizes=${SIZES:-800x480 1280x800}
 runs=${RUNS:-3}
 display=${DISPLAY_NUMBER:-89}
-app=$(realpath "${APP:-$build/appZelvo}")
+read -r -a apps <<<"${APP:-$build/appZelvo}"
+for i in "${!apps[@]}"; do apps[i]=$(realpath "${apps[i]}"); done
 pages=("$@")
 [ ${#pages[@]} -gt 0 ] || pages=(text bar graph dial mixed)
 # shellcheck source=bench/display_session.sh
@@ -37,8 +40,9 @@ ip link set lo up
 
 work=$(mktemp -d)
 pids=()
+xvfb_pid=
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -50,8 +54,8 @@ pids+=($!)
 
 # One start: prints the probe's five figures (window, start-up done, received, first
 # drawn, all drawn).
-start_once() { # page
-    local home=$work/home probe=$work/probe
+start_once() { # page app
+    local home=$work/home probe=$work/probe app=$2
     make_home "$here" "$home" "$1"
     rm -f "$probe"
     (
@@ -85,19 +89,26 @@ start_once() { # page
 variant=$(sed -n 's/.*cName\[\] = "\(.*\)";/\1/p' "$build/generated/Variant.h")
 printf '# %s variant, renderer %s, median of %s starts, seconds from the process start\n' \
     "$variant" "${QT_QUICK_BACKEND:-of the variant}" "$runs"
-printf '%-9s %-6s %8s %8s %10s %10s %10s\n' size page window start-up "1st value" "1st drawn" \
+[ ${#apps[@]} -eq 1 ] || for i in "${!apps[@]}"; do echo "# program $((i + 1)): ${apps[i]}"; done
+printf '%-9s %-8s %8s %8s %10s %10s %10s\n' size page window start-up "1st value" "1st drawn" \
     "all drawn"
 for size in $sizes; do
     start_xvfb "$display" "$size" "$work"
-    start_once text >/dev/null
+    for app in "${apps[@]}"; do start_once text "$app" >/dev/null; done
     for page in "${pages[@]}"; do
-        : >"$work/runs"
-        for _ in $(seq "$runs"); do start_once "$page" >>"$work/runs"; done
-        printf '%-9s %-6s' "$size" "$page"
-        for column in 1 2 3 4 5; do
-            printf ' %*s' $((column <= 2 ? 8 : 10)) "$(cut -d' ' -f$column "$work/runs" | median)"
+        for i in "${!apps[@]}"; do : >"$work/runs-$i"; done
+        for _ in $(seq "$runs"); do
+            # A start that shows no value in time is told and left out of the median.
+            for i in "${!apps[@]}"; do start_once "$page" "${apps[i]}" >>"$work/runs-$i" || true; done
         done
-        printf '\n'
+        for i in "${!apps[@]}"; do
+            printf '%-9s %-8s' "$size" "$page$([ ${#apps[@]} -eq 1 ] || echo " $((i + 1))")"
+            for column in 1 2 3 4 5; do
+                printf ' %*s' $((column <= 2 ? 8 : 10)) \
+                    "$(cut -d' ' -f$column "$work/runs-$i" | median)"
+            done
+            printf '\n'
+        done
     done
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true

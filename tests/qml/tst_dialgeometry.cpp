@@ -325,6 +325,22 @@ private slots:
         QCOMPARE(geometry.marksPath(face), DialGeometry::toSvg(first));
     }
 
+    void sharedPathTextsKeepTheirNumbersApart()
+    {
+        const QVariantMap face { { "width", 200 }, { "height", 200 }, { "diameter", 200 },
+                                 { "ticks", DialGeometry().ticks(0, 10, 36, 3) } };
+        DialGeometry geometry;
+        DialGeometry::Frame hub { QPointF(100, 100), 10 };
+        QCOMPARE(geometry.circlePath(face, 0.1), DialGeometry::toSvg(DialGeometry::disc(hub)));
+        hub.radius = 20;
+        QCOMPARE(geometry.circlePath(face, 0.2), DialGeometry::toSvg(DialGeometry::disc(hub)));
+        QVERIFY(geometry.bandPath(face, 0, 90) != geometry.bandPath(face, 0, 180));
+        QCOMPARE(geometry.bandPath(face, 0, 90),
+                 DialGeometry::toSvg(DialGeometry::band(DialGeometry::frameOf(face),
+                                                        DialGeometry::ticksOf(face.value("ticks").toList()),
+                                                        0, 90)));
+    }
+
     void needleAndLubberMark()
     {
         const QRectF needle = DialGeometry::needle(m_frame).boundingRect();

@@ -85,6 +85,15 @@ QByteArray keyOf(const QVariantMap &face)
     return QJsonDocument(QJsonObject::fromVariantMap(face)).toJson(QJsonDocument::Compact);
 }
 
+// The path texts the views draw (every needle and hub alike, a face's marks), each made
+// once per face description, kind of path and numbers.
+template<typename Make>
+QString svgOnce(const QVariantMap &face, char kind, std::initializer_list<double> numbers, Make make)
+{
+    static MadeOnce<QString> texts;
+    return texts.get(keyOf(face) + kind + keyOf(numbers), make);
+}
+
 // The application font, read straight from its file: the labels' outlines do not depend
 // on the fonts installed on the machine. Only textOutline() reads it, under its lock.
 const QRawFont &labelFont()
@@ -388,7 +397,7 @@ QVariantList DialGeometry::ticks(double first, double step, int count, int major
 
 QString DialGeometry::discPath(const QVariantMap &face) const
 {
-    return toSvg(disc(frameOf(face)));
+    return svgOnce(face, 'd', {}, [&face] { return toSvg(disc(frameOf(face))); });
 }
 
 QPainterPath DialGeometry::marksOf(const QVariantMap &face)
@@ -433,24 +442,27 @@ QPainterPath DialGeometry::makeMarks(const QVariantMap &face)
 
 QString DialGeometry::marksPath(const QVariantMap &face) const
 {
-    static MadeOnce<QString> texts;
-    return texts.get(keyOf(face), [&face] { return toSvg(marksOf(face)); });
+    return svgOnce(face, 'm', {}, [&face] { return toSvg(marksOf(face)); });
 }
 
 QString DialGeometry::bandPath(const QVariantMap &face, double from, double to) const
 {
-    return toSvg(
-        band(frameOf(face), ticksOf(face.value(QStringLiteral("ticks")).toList()), from, to));
+    return svgOnce(face, 'b', { from, to }, [&] {
+        return toSvg(
+            band(frameOf(face), ticksOf(face.value(QStringLiteral("ticks")).toList()), from, to));
+    });
 }
 
 QString DialGeometry::needlePath(const QVariantMap &face) const
 {
-    return toSvg(needle(frameOf(face)));
+    return svgOnce(face, 'n', {}, [&face] { return toSvg(needle(frameOf(face))); });
 }
 
 QString DialGeometry::circlePath(const QVariantMap &face, double radius) const
 {
-    Frame frame = frameOf(face);
-    frame.radius *= radius;
-    return toSvg(disc(frame));
+    return svgOnce(face, 'c', { radius }, [&] {
+        Frame frame = frameOf(face);
+        frame.radius *= radius;
+        return toSvg(disc(frame));
+    });
 }
