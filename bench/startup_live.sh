@@ -48,8 +48,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Without the network time: a display running as root would set the machine's clock from
+# it at every start, and the first values do not wait for it.
 "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 --rate 10 --extra-channels 38 \
-    --wall-clock >/dev/null &
+    >/dev/null &
 pids+=($!)
 
 # One start: prints the probe's five figures (window, start-up done, received, first
