@@ -87,7 +87,8 @@ FirstValueProbe::FirstValueProbe(QQuickWindow *window, QQuickItem *grid, Backend
         window, &QQuickWindow::afterAnimating, this,
         [this] {
             const Shown shown = cellsShown();
-            int seen = kAnyFrame | (shown.cells > 0 ? kCells : 0) | (shown.live > 0 ? kAnyValue : 0);
+            int seen
+                = kAnyFrame | (shown.cells > 0 ? kCells : 0) | (shown.live > 0 ? kAnyValue : 0);
             if (shown.cells > 0 && shown.live == shown.cells)
                 seen |= kEveryValue;
             m_pending = seen;

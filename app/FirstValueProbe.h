@@ -12,9 +12,9 @@ class QQuickWindow;
 
 // For the start-up benchmark only: when the environment variable ZELVO_BENCH_FIRST_VALUE
 // names a file, the program appends to it the seconds from its process's start to its
-// window, to the end of start-up, to the first value the views get, to the first frame on the screen, the first
-// with the page's cells, the first that shows a live value in a cell and the first in
-// which every cell of the page shows one. Without the variable nothing is created.
+// window, to the end of start-up, to the first value the views get, to the first frame on the
+// screen, the first with the page's cells, the first that shows a live value in a cell and the
+// first in which every cell of the page shows one. Without the variable nothing is created.
 class FirstValueProbe : public QObject
 {
     Q_OBJECT

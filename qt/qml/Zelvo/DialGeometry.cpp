@@ -41,12 +41,10 @@ double clockwiseFrom(double from, double b)
 // each result is made once per process and shared. With OpenGL the faces paint on the
 // render thread, hence the lock. The descriptions come from the views, so their number is
 // small; the cap only keeps an unforeseen caller from growing it without end.
-template<typename Value>
-class MadeOnce
+template<typename Value> class MadeOnce
 {
 public:
-    template<typename Make>
-    Value get(const QByteArray &key, Make make)
+    template<typename Make> Value get(const QByteArray &key, Make make)
     {
         {
             const QMutexLocker lock(&m_mutex);
@@ -88,7 +86,8 @@ QByteArray keyOf(const QVariantMap &face)
 // The path texts the views draw (every needle and hub alike, a face's marks), each made
 // once per face description, kind of path and numbers.
 template<typename Make>
-QString svgOnce(const QVariantMap &face, char kind, std::initializer_list<double> numbers, Make make)
+QString svgOnce(const QVariantMap &face, char kind, std::initializer_list<double> numbers,
+                Make make)
 {
     static MadeOnce<QString> texts;
     return texts.get(keyOf(face) + kind + keyOf(numbers), make);
