@@ -2,6 +2,7 @@
 
 #include "app/Backend.h"
 #include "app/ButtonReader.h"
+#include "app/FirstValueProbe.h"
 #include "app/GPIOWriter.h"
 #include "app/PICCommunication.h"
 #include "app/QMLStateMachine.h"
@@ -115,6 +116,7 @@ Startup::Startup(QGuiApplication &app)
         m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, &m_app,
         [] { AppLifecycle::current().exit(-1); }, Qt::QueuedConnection);
     m_engine->load(kMainWindow);
+    FirstValueProbe::attachIfAsked(*m_engine, *m_backend);
     QCoreApplication::processEvents();
 
     connectStoreToBackend(m_store, m_backend);
@@ -147,6 +149,7 @@ Startup::Startup(QGuiApplication &app)
     Statistics::StartUpTimer();
     // Start-up is complete: from now on every line passes under the log's budget.
     SetLogPhase(LogPhase::Running);
+    FirstValueProbe::noteStartupDone();
 }
 
 Startup::~Startup() = default;

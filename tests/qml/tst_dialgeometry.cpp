@@ -280,6 +280,84 @@ private slots:
         QVERIFY(!hull.contains(QPointF(200 + beam / 4 * r, 200 - halfLength * r)));
     }
 
+    // Faces share what they ask for alike; a description that differs in any part gets
+    // its own geometry, never one made for another face.
+    void sharedGeometryKeepsFacesApart_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QVariant>("value");
+
+        QTest::newRow("label text")
+            << "labels"
+            << QVariant(QVariantList { QVariantMap {
+                   { "text", "30" }, { "bearing", 90 }, { "distance", 0.7 }, { "height", 0.1 } } });
+        QTest::newRow("label turned")
+            << "labels"
+            << QVariant(QVariantList { QVariantMap { { "text", "20" },
+                                                     { "bearing", 90 },
+                                                     { "distance", 0.7 },
+                                                     { "height", 0.1 },
+                                                     { "turned", true } } });
+        QTest::newRow("hull line") << "hull"
+                                   << QVariant(QVariantMap { { "halfLength", 0.72 },
+                                                             { "beam", 0.51 },
+                                                             { "beamBehindCentre", 0.13 },
+                                                             { "transom", 0.31 },
+                                                             { "line", 0.0161 } });
+        QTest::newRow("diameter") << "diameter" << QVariant(256.0);
+        QTest::newRow("lubber mark") << "lubber" << QVariant(true);
+    }
+
+    void sharedGeometryKeepsFacesApart()
+    {
+        QFETCH(QString, part);
+        QFETCH(QVariant, value);
+        const QVariantMap face {
+            { "width", 257.96 },
+            { "height", 257.96 },
+            { "diameter", 257 },
+            { "ticks", QVariantList { QVariantMap { { "bearing", 0 }, { "kind", 2 } } } },
+            { "labels",
+              QVariantList { QVariantMap {
+                  { "text", "20" }, { "bearing", 90 }, { "distance", 0.7 }, { "height", 0.1 } } } },
+            { "hull",
+              QVariantMap { { "halfLength", 0.72 },
+                            { "beam", 0.51 },
+                            { "beamBehindCentre", 0.13 },
+                            { "transom", 0.31 },
+                            { "line", 0.016 } } }
+        };
+        QVariantMap other = face;
+        other.insert(part, value);
+
+        const QPainterPath first = DialGeometry::marksOf(face);
+        const QPainterPath changed = DialGeometry::marksOf(other);
+        QVERIFY(changed != first);
+        QCOMPARE(DialGeometry::marksOf(face), first);
+        QCOMPARE(DialGeometry::marksOf(other), changed);
+        DialGeometry geometry;
+        QCOMPARE(geometry.marksPath(other), DialGeometry::toSvg(changed));
+        QCOMPARE(geometry.marksPath(face), DialGeometry::toSvg(first));
+    }
+
+    void sharedPathTextsKeepTheirNumbersApart()
+    {
+        const QVariantMap face { { "width", 200 },
+                                 { "height", 200 },
+                                 { "diameter", 200 },
+                                 { "ticks", DialGeometry().ticks(0, 10, 36, 3) } };
+        DialGeometry geometry;
+        DialGeometry::Frame hub { QPointF(100, 100), 10 };
+        QCOMPARE(geometry.circlePath(face, 0.1), DialGeometry::toSvg(DialGeometry::disc(hub)));
+        hub.radius = 20;
+        QCOMPARE(geometry.circlePath(face, 0.2), DialGeometry::toSvg(DialGeometry::disc(hub)));
+        QVERIFY(geometry.bandPath(face, 0, 90) != geometry.bandPath(face, 0, 180));
+        QCOMPARE(geometry.bandPath(face, 0, 90),
+                 DialGeometry::toSvg(DialGeometry::band(
+                     DialGeometry::frameOf(face),
+                     DialGeometry::ticksOf(face.value("ticks").toList()), 0, 90)));
+    }
+
     void needleAndLubberMark()
     {
         const QRectF needle = DialGeometry::needle(m_frame).boundingRect();

@@ -1,11 +1,17 @@
 #include "qt/qml/Zelvo/DialGeometry.h"
 
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -30,15 +36,72 @@ double clockwiseFrom(double from, double b)
     return d;
 }
 
+// Faces ask again and again for the same geometry (a kind of face in several cells, every
+// page built anew, the labels' few texts), and a hull's outline alone costs milliseconds:
+// each result is made once per process and shared. With OpenGL the faces paint on the
+// render thread, hence the lock. The descriptions come from the views, so their number is
+// small; the cap only keeps an unforeseen caller from growing it without end.
+template<typename Value> class MadeOnce
+{
+public:
+    template<typename Make> Value get(const QByteArray &key, Make make)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            const auto found = m_values.constFind(key);
+            if (found != m_values.constEnd())
+                return *found;
+        }
+        const Value value = make();
+        const QMutexLocker lock(&m_mutex);
+        if (m_values.size() >= kMaxEntries)
+            m_values.clear();
+        m_values.insert(key, value);
+        return value;
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 256;
+    QMutex m_mutex;
+    QHash<QByteArray, Value> m_values;
+};
+
+// The numbers' exact bits, so that no two descriptions share a key.
+QByteArray keyOf(std::initializer_list<double> numbers)
+{
+    QByteArray key(qsizetype(numbers.size() * sizeof(double)), Qt::Uninitialized);
+    char *at = key.data();
+    for (const double n : numbers) {
+        std::memcpy(at, &n, sizeof n);
+        at += sizeof n;
+    }
+    return key;
+}
+
+QByteArray keyOf(const QVariantMap &face)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(face)).toJson(QJsonDocument::Compact);
+}
+
+// The path texts the views draw (every needle and hub alike, a face's marks), each made
+// once per face description, kind of path and numbers.
+template<typename Make>
+QString svgOnce(const QVariantMap &face, char kind, std::initializer_list<double> numbers,
+                Make make)
+{
+    static MadeOnce<QString> texts;
+    return texts.get(keyOf(face) + kind + keyOf(numbers), make);
+}
+
 // The application font, read straight from its file: the labels' outlines do not depend
-// on the fonts installed on the machine.
+// on the fonts installed on the machine. Only textOutline() reads it, under its lock.
 const QRawFont &labelFont()
 {
     static const QRawFont font(QStringLiteral(":/fonts/RobotoMono-Bold.otf"), 100);
     return font;
 }
 
-QPainterPath textOutline(const QString &text)
+QPainterPath makeTextOutline(const QString &text)
 {
     const QRawFont &font = labelFont();
     QPainterPath path;
@@ -52,6 +115,17 @@ QPainterPath textOutline(const QString &text)
         pen += advances.value(i);
     }
     return path;
+}
+
+QPainterPath textOutline(const QString &text)
+{
+    // Made under the lock: one font is shared by the threads that paint faces.
+    static QMutex fontMutex;
+    static MadeOnce<QPainterPath> outlines;
+    return outlines.get(text.toUtf8(), [&text] {
+        const QMutexLocker lock(&fontMutex);
+        return makeTextOutline(text);
+    });
 }
 
 QString number(double v)
@@ -199,6 +273,14 @@ QPainterPath DialGeometry::label(const Frame &frame, const Label &label)
 
 QPainterPath DialGeometry::hull(const Frame &frame, const Hull &hull)
 {
+    static MadeOnce<QPainterPath> hulls;
+    return hulls.get(keyOf({ frame.centre.x(), frame.centre.y(), frame.radius, hull.halfLength,
+                             hull.beam, hull.beamBehindCentre, hull.transom, hull.line }),
+                     [&] { return makeHull(frame, hull); });
+}
+
+QPainterPath DialGeometry::makeHull(const Frame &frame, const Hull &hull)
+{
     const double r = frame.radius;
     const double bow = -hull.halfLength * r;
     const double stern = hull.halfLength * r;
@@ -314,10 +396,16 @@ QVariantList DialGeometry::ticks(double first, double step, int count, int major
 
 QString DialGeometry::discPath(const QVariantMap &face) const
 {
-    return toSvg(disc(frameOf(face)));
+    return svgOnce(face, 'd', {}, [&face] { return toSvg(disc(frameOf(face))); });
 }
 
 QPainterPath DialGeometry::marksOf(const QVariantMap &face)
+{
+    static MadeOnce<QPainterPath> marks;
+    return marks.get(keyOf(face), [&face] { return makeMarks(face); });
+}
+
+QPainterPath DialGeometry::makeMarks(const QVariantMap &face)
 {
     const Frame frame = frameOf(face);
     QPainterPath path;
@@ -353,23 +441,27 @@ QPainterPath DialGeometry::marksOf(const QVariantMap &face)
 
 QString DialGeometry::marksPath(const QVariantMap &face) const
 {
-    return toSvg(marksOf(face));
+    return svgOnce(face, 'm', {}, [&face] { return toSvg(marksOf(face)); });
 }
 
 QString DialGeometry::bandPath(const QVariantMap &face, double from, double to) const
 {
-    return toSvg(
-        band(frameOf(face), ticksOf(face.value(QStringLiteral("ticks")).toList()), from, to));
+    return svgOnce(face, 'b', { from, to }, [&] {
+        return toSvg(
+            band(frameOf(face), ticksOf(face.value(QStringLiteral("ticks")).toList()), from, to));
+    });
 }
 
 QString DialGeometry::needlePath(const QVariantMap &face) const
 {
-    return toSvg(needle(frameOf(face)));
+    return svgOnce(face, 'n', {}, [&face] { return toSvg(needle(frameOf(face))); });
 }
 
 QString DialGeometry::circlePath(const QVariantMap &face, double radius) const
 {
-    Frame frame = frameOf(face);
-    frame.radius *= radius;
-    return toSvg(disc(frame));
+    return svgOnce(face, 'c', { radius }, [&] {
+        Frame frame = frameOf(face);
+        frame.radius *= radius;
+        return toSvg(disc(frame));
+    });
 }

@@ -112,4 +112,9 @@ public:
     // Every tick, label, the hull and the lubber mark of a face: what takes its data colour.
     [[nodiscard]] static QPainterPath marksOf(const QVariantMap &face);
     [[nodiscard]] static QList<Tick> ticksOf(const QVariantList &list);
+
+private:
+    // What hull() and marksOf() hand out, made once per description.
+    [[nodiscard]] static QPainterPath makeHull(const Frame &frame, const Hull &hull);
+    [[nodiscard]] static QPainterPath makeMarks(const QVariantMap &face);
 };

@@ -1,0 +1,97 @@
+# Shared by the bench scripts that run the display program on a virtual X screen with the
+# bus simulator streaming into it: the screen, a fresh home with a page of nine cells of
+# one kind, and the program's environment. Sourced, not run.
+
+# Starts Xvfb on display $1 at size $2 (WxH) with its log in $3; returns once it accepts
+# clients. Its process id is in $xvfb_pid.
+start_xvfb() { # display size logdir
+    local display=$1 size=$2 dir=$3
+    # A display left over from an earlier run may still be going away.
+    for _ in $(seq 50); do [ -e "/tmp/.X$display-lock" ] || break; sleep 0.1; done
+    rm -f "$dir/xvfb.ready"
+    # Xvfb writes its display number once it accepts clients.
+    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -displayfd 3 3>"$dir/xvfb.ready" \
+        >"$dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$dir/xvfb.ready" ] && break; sleep 0.1; done
+    if [ ! -s "$dir/xvfb.ready" ]; then
+        echo "Xvfb :$display did not start:" >&2
+        cat "$dir/xvfb.log" >&2
+        return 1
+    fi
+}
+
+# The cell kinds of a page of nine, as the configuration names them.
+kinds_of() { # page
+    case $1 in
+        text) echo text text text text text text text text text ;;
+        dial) echo analogue analogue analogue analogue analogue analogue analogue analogue analogue ;;
+        bar) echo bar bar bar bar bar bar bar bar bar ;;
+        graph) echo graph graph graph graph graph graph graph graph graph ;;
+        # Three of each but graphs, one graph: as a mixed racing page.
+        mixed) echo text analogue bar text analogue bar text analogue graph ;;
+        *) echo "unknown page $1" >&2; return 2 ;;
+    esac
+}
+
+# Page 0 of the configuration: nine cells in a 3 by 3 grid of the given kinds.
+write_config() { # source-tree home kind...
+    python3 - "$1/config/config.default.json" "${@:2}" <<'PY'
+import json, sys
+default, home, kinds = sys.argv[1], sys.argv[2], sys.argv[3:]
+config = json.load(open(default))
+# Boat speed, heading, wind, depth and rudder: each has a face of its own on a dial.
+channels = [65, 73, 77, 81, 85, 89, 109, 193, 11]
+page = config["pagedefinitions"][0]
+template = page["fielddefinitions"][0]
+fields = []
+for i, (channel, kind) in enumerate(zip(channels, kinds)):
+    field = json.loads(json.dumps(template))
+    field.update(channelnumber=channel, pos="%d %d 4 4" % (4 * (i % 3), 4 * (i // 3)), type=kind)
+    if kind == "bar":
+        field.update(min=0, max=360 if channel in (73, 109) else 50)
+    if kind == "graph":
+        field.update(graphtype="hour")
+    fields.append(field)
+page.update(numberoffields=len(fields), fielddefinitions=fields)
+config["activepage"] = 0
+json.dump(config, open(home + "/config.json", "w"), indent=1)
+PY
+}
+
+# A fresh home: plausible sensor readings, stand-ins for the board's commands and the
+# page of nine cells of one kind.
+make_home() { # source-tree home page
+    local home=$2
+    rm -rf "$home"
+    mkdir -p "$home/dev/sensors" "$home/bin"
+    echo 1300 >"$home/dev/sensors/in_voltage0_raw"
+    echo 0 >"$home/dev/sensors/in_voltage1_raw"
+    echo 45000 >"$home/dev/sensors/cpu_temp1_input"
+    echo 40000 >"$home/dev/sensors/pmic_temp1_input"
+    for command in fw_setenv networkctl systemctl; do
+        printf '#!/bin/sh\nexit 0\n' >"$home/bin/$command"
+        chmod +x "$home/bin/$command"
+    done
+    local kinds
+    kinds=$(kinds_of "$3") || return 2
+    # shellcheck disable=SC2086
+    write_config "$1" "$home" $kinds
+}
+
+# The program's environment for a home on an X display: every device and system path
+# below the home, the display network on loopback.
+export_display_environment() { # home display
+    local home=$1
+    export ZELVO_HOME=$home DISPLAY=":$2" QT_QPA_PLATFORM=${PLATFORM:-xcb} PATH=$home/bin:$PATH
+    export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 XDG_CACHE_HOME=$home/cache
+    export ZELVO_SERIAL_DEVICE=$home/dev/tty ZELVO_KEY_GPIO_CHIP=$home/dev/gpio-key
+    export ZELVO_ALARM_GPIO_CHIP=$home/dev/gpio-alarm ZELVO_I2C_DEVICE=$home/dev/i2c
+    export ZELVO_NETWORKD_DIR=$home/network
+    export ZELVO_VOLTAGE_PATH=$home/dev/sensors/in_voltage0_raw
+    export ZELVO_HARDWARE_VERSION_PATH=$home/dev/sensors/in_voltage1_raw
+    export ZELVO_CPU_TEMP_PATH=$home/dev/sensors/cpu_temp1_input
+    export ZELVO_PMIC_TEMP_PATH=$home/dev/sensors/pmic_temp1_input
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
