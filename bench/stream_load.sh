@@ -21,6 +21,8 @@
 # QT_QUICK_BACKEND=software in the environment forces the software renderer.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/display_session.sh
+source "$here/bench/display_session.sh"
 build=${ZELVO_BUILD_DIR:-$here/build}
 size=${SIZE:-800x480}
 window=${WINDOW:-60}
@@ -65,94 +67,31 @@ remove_frame_probe() {
 add_frame_probe
 trap 'cleanup; remove_frame_probe' EXIT
 
-# A display left over from an earlier run may still be going away.
-for _ in $(seq 50); do [ -e "/tmp/.X$display-lock" ] || break; sleep 0.1; done
-# Xvfb writes its display number once it accepts clients.
-Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -displayfd 3 3>"$work/xvfb.ready" \
-    >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/xvfb.ready" ] && break; sleep 0.1; done
-if [ ! -s "$work/xvfb.ready" ]; then
-    echo "Xvfb :$display did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
-
-# Page 0 of the configuration: nine cells in a 3 by 3 grid of the given kinds.
-write_config() { # home kind...
-    python3 - "$here/config/config.default.json" "$@" <<'PY'
-import json, sys
-default, home, kinds = sys.argv[1], sys.argv[2], sys.argv[3:]
-config = json.load(open(default))
-# Boat speed, heading, wind, depth and rudder: each has a face of its own on a dial.
-channels = [65, 73, 77, 81, 85, 89, 109, 193, 11]
-page = config["pagedefinitions"][0]
-template = page["fielddefinitions"][0]
-fields = []
-for i, (channel, kind) in enumerate(zip(channels, kinds)):
-    field = json.loads(json.dumps(template))
-    field.update(channelnumber=channel, pos="%d %d 4 4" % (4 * (i % 3), 4 * (i // 3)), type=kind)
-    if kind == "bar":
-        field.update(min=0, max=360 if channel in (73, 109) else 50)
-    if kind == "graph":
-        field.update(graphtype="hour")
-    fields.append(field)
-page.update(numberoffields=len(fields), fielddefinitions=fields)
-config["activepage"] = 0
-json.dump(config, open(home + "/config.json", "w"), indent=1)
-PY
-}
-
-kinds_of() {
-    case $1 in
-        text) echo text text text text text text text text text ;;
-        dial) echo analogue analogue analogue analogue analogue analogue analogue analogue analogue ;;
-        bar) echo bar bar bar bar bar bar bar bar bar ;;
-        graph) echo graph graph graph graph graph graph graph graph graph ;;
-        # Three of each but graphs, one graph: as a mixed racing page.
-        mixed) echo text analogue bar text analogue bar text analogue graph ;;
-        *) echo "unknown page $1" >&2; exit 2 ;;
-    esac
-}
+start_xvfb "$display" "$size" "$work" || exit 1
+pids+=("$xvfb_pid")
 
 # Ticks of CPU time (user + system) of a process.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 run_once() { # page
     local home=$work/home-$1
-    rm -rf "$home"
-    mkdir -p "$home/dev/sensors" "$home/bin"
-    echo 1300 >"$home/dev/sensors/in_voltage0_raw"
-    echo 0 >"$home/dev/sensors/in_voltage1_raw"
-    echo 45000 >"$home/dev/sensors/cpu_temp1_input"
-    echo 40000 >"$home/dev/sensors/pmic_temp1_input"
-    for command in fw_setenv networkctl systemctl; do
-        printf '#!/bin/sh\nexit 0\n' >"$home/bin/$command"
-        chmod +x "$home/bin/$command"
-    done
-    # shellcheck disable=SC2046
-    write_config "$home" $(kinds_of "$1")
+    make_home "$here" "$home" "$1" || exit 2
     if [ "$history" = 1 ]; then
         "$build/tools/zelvo_history" "$home/graphdata.dat"
     fi
 
+    # The display takes up its history once the network has told it the time, and then
+    # sets the machine's clock to it; without history it is not told, and leaves the
+    # clock alone.
+    local clock=()
+    [ "$history" = 1 ] && clock=(--wall-clock)
     "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 --rate 10 --extra-channels 38 \
-        --wall-clock >/dev/null &
+        "${clock[@]}" >/dev/null &
     local feeder=$!
     pids+=("$feeder")
     (
         cd "$home"
-        export ZELVO_HOME=$home DISPLAY=":$display" QT_QPA_PLATFORM=${PLATFORM:-xcb} PATH=$home/bin:$PATH
-        export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 XDG_CACHE_HOME=$home/cache
-        export ZELVO_SERIAL_DEVICE=$home/dev/tty ZELVO_KEY_GPIO_CHIP=$home/dev/gpio-key
-        export ZELVO_ALARM_GPIO_CHIP=$home/dev/gpio-alarm ZELVO_I2C_DEVICE=$home/dev/i2c
-        export ZELVO_NETWORKD_DIR=$home/network
-        export ZELVO_VOLTAGE_PATH=$home/dev/sensors/in_voltage0_raw
-        export ZELVO_HARDWARE_VERSION_PATH=$home/dev/sensors/in_voltage1_raw
-        export ZELVO_CPU_TEMP_PATH=$home/dev/sensors/cpu_temp1_input
-        export ZELVO_PMIC_TEMP_PATH=$home/dev/sensors/pmic_temp1_input
+        export_display_environment "$home" "$display"
         exec "$app" >"$home/display.log" 2>&1
     ) &
     local display_pid=$!
