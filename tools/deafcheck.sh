@@ -13,6 +13,10 @@
 #   SETTLE           seconds after the display's start before the look [4]
 #   RATE             data datagrams a second from the simulator [10]
 #   PLATFORM         Qt platform of the display [offscreen]; xcb needs DISPLAY
+#   SLOW_BIND        milliseconds every bind() of the display is held up (strace) [0];
+#                    it widens the moment between a reader's bind and its first read,
+#                    where a datagram must land for the fault to show: with 100 it
+#                    shows in nearly every run, without it in about one run in 50
 #   KEEP             1: keep the home of every deaf run in KEEP_DIR [0]
 #   KEEP_DIR         where kept homes go [the source folder]
 # Prints one line a run (offset of the simulator's start, Recv-Q, verdict) and a total;
@@ -61,7 +65,11 @@ start_display() { # home
         export ZELVO_HARDWARE_VERSION_PATH=$home/dev/sensors/in_voltage1_raw
         export ZELVO_CPU_TEMP_PATH=$home/dev/sensors/cpu_temp1_input
         export ZELVO_PMIC_TEMP_PATH=$home/dev/sensors/pmic_temp1_input
-        exec "$app" >"$home/display.log" 2>&1
+        slow=()
+        if [ "${SLOW_BIND:-0}" -gt 0 ]; then
+            slow=(strace -f -qq -o /dev/null -e trace=bind -e "inject=bind:delay_exit=$((SLOW_BIND * 1000))")
+        fi
+        exec "${slow[@]}" "$app" >"$home/display.log" 2>&1
     ) &
     display_pid=$!
     pids+=("$display_pid")
