@@ -3,7 +3,6 @@
 #include "network/ProtocolHandler.h"
 
 #include <QDebug>
-#include <QNetworkDatagram>
 #include <QNetworkInterface>
 
 MulticastReader::MulticastReader(ProtocolHandler *handler, DisplayNetworkSettings settings)
@@ -11,6 +10,7 @@ MulticastReader::MulticastReader(ProtocolHandler *handler, DisplayNetworkSetting
     , m_handler(handler)
     , m_group(settings.group)
     , m_settings(std::move(settings))
+    , m_buffer(kLargestDatagram, Qt::Uninitialized)
 {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { InitNetwork(m_port); });
@@ -75,9 +75,9 @@ bool MulticastReader::InitNetwork(unsigned short port)
     qInfo() << "MulticastReader:: Joined multicast group" << m_group.toString() << "on port" << port;
     connect(&m_socket, &QUdpSocket::readyRead, this, &MulticastReader::processPendingDatagrams,
             Qt::UniqueConnection);
-    // Datagrams that arrived between the bind and the join are read now.
-    if (m_socket.hasPendingDatagrams())
-        QMetaObject::invokeMethod(this, &MulticastReader::processPendingDatagrams, Qt::QueuedConnection);
+    // Datagrams that arrived between the bind and the join are read now, and so is a notice
+    // the socket gave while nothing listened (a retried join).
+    QMetaObject::invokeMethod(this, &MulticastReader::processPendingDatagrams, Qt::QueuedConnection);
     return true;
 }
 
@@ -107,12 +107,18 @@ void MulticastReader::scheduleInit()
 
 void MulticastReader::processPendingDatagrams()
 {
-    while (m_socket.hasPendingDatagrams()) {
-        const QNetworkDatagram received = m_socket.receiveDatagram();
-        if (!received.isValid())
+    // Read until a read finds the socket empty, even when this call was told of a datagram
+    // that an earlier read has already taken. The socket switches its notifier off for
+    // good at its next notice unless every notice is answered by a read, so a call that
+    // returned without one would leave the reader deaf while datagrams pile up.
+    QHostAddress sender;
+    quint16 senderPort = 0;
+    for (;;) {
+        const qint64 size = m_socket.readDatagram(m_buffer.data(), m_buffer.size(), &sender,
+                                                  &senderPort);
+        if (size < 0)
             break;
-        QByteArray datagram = received.data();
-        m_handler->HandleMessage(datagram, received.senderAddress().toIPv4Address(),
-                                 quint16(received.senderPort()), m_port);
+        QByteArray datagram(m_buffer.constData(), size);
+        m_handler->HandleMessage(datagram, sender.toIPv4Address(), senderPort, m_port);
     }
 }

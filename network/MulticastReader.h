@@ -45,4 +45,7 @@ private:
     QHostAddress m_group;
     DisplayNetworkSettings m_settings;
     QTimer m_retryTimer;
+    // Holds the largest datagram UDP can carry, so that one read takes any datagram whole.
+    static constexpr int kLargestDatagram = 65536;
+    QByteArray m_buffer;
 };

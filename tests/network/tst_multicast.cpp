@@ -197,6 +197,29 @@ private slots:
         QCOMPARE(m_handler->deliveries.at(2).receivingPort, port);
     }
 
+    // The drain the reader runs itself after a join can take a datagram that the event
+    // loop has just seen arrive; the socket's own notice then finds nothing to read. Every
+    // later datagram must still be heard.
+    void readerHearsOnAfterANoticeThatFindsNothing()
+    {
+        const quint16 port = freeUdpPort();
+        MulticastReader reader(m_handler.get(), loopbackSettings());
+        QVERIFY(reader.InitNetwork(port));
+        QUdpSocket peer;
+
+        peer.writeDatagram(QByteArray("first"), QHostAddress::LocalHost, port);
+        QMetaObject::invokeMethod(&reader, &MulticastReader::processPendingDatagrams,
+                                  Qt::QueuedConnection);
+        QTRY_COMPARE(m_handler->deliveries.size(), 1);
+        for (const char *text : { "second", "third" }) {
+            QTest::qWait(20);
+            peer.writeDatagram(QByteArray(text), QHostAddress::LocalHost, port);
+        }
+
+        QTRY_COMPARE(m_handler->deliveries.size(), 3);
+        QCOMPARE(m_handler->deliveries.at(2).datagram, QByteArray("third"));
+    }
+
     void readerJoinsOnTheLastAddressOnTheSubnet()
     {
         FakeHostInterfaces host;
