@@ -8,13 +8,13 @@
 // Kinds: text, dial, bar, graph, mixed (three text, three dial, two bar, one graph).
 
 #include "app/Backend.h"
+#include "app/FirstValueProbe.h"
 #include "app/Startup.h"
 #include "bench/BenchHome.h"
 #include "bench/BenchPanel.h"
 #include "data/DataStore.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -23,31 +23,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
-#include <ctime>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 namespace {
-
-// Seconds since boot now, and when this process started.
-double bootSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_BOOTTIME, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double processStartSeconds()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return bootSeconds();
-    const QByteArray text = stat.readAll();
-    // Fields after the command's closing parenthesis; the start time is field 22.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
-}
 
 const int kChannels[] = { 65, 73, 77, 81, 85, 89, 109, 193, 11 };
 const char *const kPlaces[] = { "0 0 4 4", "4 0 4 4", "8 0 4 4", "0 4 4 4", "4 4 4 4",
@@ -85,7 +64,8 @@ bool waitFor(const std::function<bool()> &done)
 
 int main(int argc, char **argv)
 {
-    const double started = processStartSeconds();
+    // Every time is counted from the process's start as the kernel has it.
+    const auto since = &FirstValueProbe::secondsSinceProcessStart;
     const QByteArray page = argc > 1 ? QByteArray(argv[1]) : QByteArray("text");
     QTemporaryDir config;
     if (!usePanelScreen(config))
@@ -93,13 +73,13 @@ int main(int argc, char **argv)
     qputenv("ZELVO_DISPLAY_SUBNET", "127.0.0.0/8");
 
     QGuiApplication app(argc, argv);
-    const double appMade = bootSeconds();
+    const double appMade = since();
     BenchHome home;
     Startup startup(app);
     auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().value(0));
     if (!window)
         return 1;
-    const double engineReady = bootSeconds();
+    const double engineReady = since();
 
     DataStore &store = startup.store();
     const int active = store.GetActivePage(false);
@@ -118,7 +98,7 @@ int main(int argc, char **argv)
     };
     if (!grid || !waitFor([&] { return shownCells() >= 9; }))
         return 1;
-    const double pageBuilt = bootSeconds();
+    const double pageBuilt = since();
 
     bool drawn = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; },
@@ -127,11 +107,10 @@ int main(int argc, char **argv)
         store.SetChannelData(kChannels[i], 5 + i, QString::number(5 + i, 'f', 1), 0x61, 5);
     if (!waitFor([&] { return drawn; }))
         return 1;
-    const double firstValue = bootSeconds();
+    const double firstValue = since();
 
     std::printf("%s: process start to application %.3f s, to engine and window %.3f s, to page "
                 "of nine built %.3f s, to first value drawn %.3f s\n",
-                page.constData(), appMade - started, engineReady - started, pageBuilt - started,
-                firstValue - started);
+                page.constData(), appMade, engineReady, pageBuilt, firstValue);
     return 0;
 }
