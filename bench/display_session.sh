@@ -59,10 +59,9 @@ json.dump(config, open(home + "/config.json", "w"), indent=1)
 PY
 }
 
-# A fresh home: plausible sensor readings, stand-ins for the board's commands and the
-# page of nine cells of one kind.
-make_home() { # source-tree home page
-    local home=$2
+# A fresh home: plausible sensor readings and stand-ins for the board's commands.
+make_device_home() { # home
+    local home=$1
     rm -rf "$home"
     mkdir -p "$home/dev/sensors" "$home/bin"
     echo 1300 >"$home/dev/sensors/in_voltage0_raw"
@@ -73,17 +72,24 @@ make_home() { # source-tree home page
         printf '#!/bin/sh\nexit 0\n' >"$home/bin/$command"
         chmod +x "$home/bin/$command"
     done
+}
+
+# A fresh home with the page of nine cells of one kind.
+make_home() { # source-tree home page
+    local home=$2
+    make_device_home "$home"
     local kinds
     kinds=$(kinds_of "$3") || return 2
     # shellcheck disable=SC2086
     write_config "$1" "$home" $kinds
 }
 
-# The program's environment for a home on an X display: every device and system path
-# below the home, the display network on loopback.
+# The program's environment for a home on an X display (none: the caller's own): every
+# device and system path below the home, the display network on loopback.
 export_display_environment() { # home display
     local home=$1
-    export ZELVO_HOME=$home DISPLAY=":$2" QT_QPA_PLATFORM=${PLATFORM:-xcb} PATH=$home/bin:$PATH
+    [ -z "$2" ] || export DISPLAY=":$2"
+    export ZELVO_HOME=$home QT_QPA_PLATFORM=${PLATFORM:-xcb} PATH=$home/bin:$PATH
     export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 XDG_CACHE_HOME=$home/cache
     export ZELVO_SERIAL_DEVICE=$home/dev/tty ZELVO_KEY_GPIO_CHIP=$home/dev/gpio-key
     export ZELVO_ALARM_GPIO_CHIP=$home/dev/gpio-alarm ZELVO_I2C_DEVICE=$home/dev/i2c

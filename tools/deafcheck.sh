@@ -23,6 +23,10 @@
 # exits 1 when any run was deaf or had no socket on the port.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/display_session.sh
+source "$here/bench/display_session.sh"
+# No screen is needed to see whether the display reads the bus.
+PLATFORM=${PLATFORM:-offscreen}
 build=${ZELVO_BUILD_DIR:-$here/build}
 app=$(realpath "${APP:-$build/appZelvo}")
 runs=${1:-30}
@@ -45,26 +49,10 @@ trap cleanup EXIT
 
 start_display() { # home
     local home=$1
-    mkdir -p "$home/dev/sensors" "$home/bin"
-    echo 1300 >"$home/dev/sensors/in_voltage0_raw"
-    echo 0 >"$home/dev/sensors/in_voltage1_raw"
-    echo 45000 >"$home/dev/sensors/cpu_temp1_input"
-    echo 40000 >"$home/dev/sensors/pmic_temp1_input"
-    for command in fw_setenv networkctl systemctl; do
-        printf '#!/bin/sh\nexit 0\n' >"$home/bin/$command"
-        chmod +x "$home/bin/$command"
-    done
+    make_device_home "$home"
     (
         cd "$home"
-        export ZELVO_HOME=$home QT_QPA_PLATFORM=${PLATFORM:-offscreen} PATH=$home/bin:$PATH
-        export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 XDG_CACHE_HOME=$home/cache
-        export ZELVO_SERIAL_DEVICE=$home/dev/tty ZELVO_KEY_GPIO_CHIP=$home/dev/gpio-key
-        export ZELVO_ALARM_GPIO_CHIP=$home/dev/gpio-alarm ZELVO_I2C_DEVICE=$home/dev/i2c
-        export ZELVO_NETWORKD_DIR=$home/network
-        export ZELVO_VOLTAGE_PATH=$home/dev/sensors/in_voltage0_raw
-        export ZELVO_HARDWARE_VERSION_PATH=$home/dev/sensors/in_voltage1_raw
-        export ZELVO_CPU_TEMP_PATH=$home/dev/sensors/cpu_temp1_input
-        export ZELVO_PMIC_TEMP_PATH=$home/dev/sensors/pmic_temp1_input
+        export_display_environment "$home" ""
         slow=()
         if [ "${SLOW_BIND:-0}" -gt 0 ]; then
             slow=(strace -f -qq -o /dev/null -e trace=bind -e "inject=bind:delay_exit=$((SLOW_BIND * 1000))")
@@ -77,7 +65,7 @@ start_display() { # home
 
 start_feeder() {
     "$build/tools/zelvo-bussim" --address 127.0.0.1 --port "$port" --rate "${RATE:-10}" \
-        --extra-channels 38 --wall-clock >/dev/null &
+        --extra-channels 38 >/dev/null &
     feeder_pid=$!
     pids+=("$feeder_pid")
 }
