@@ -6,9 +6,12 @@
 // the frame's hand-over.
 
 #include "bench/BenchPanel.h"
+#include "qt/qml/Zelvo/DialGeometry.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -28,6 +31,9 @@ namespace {
 
 // Nine cells on a 3 by 3 page of 800 by 480, each with its dial square (side min(w, h) - 4)
 // in the middle. Angles count sixteenths of a degree and move as the analogue cell's do.
+// `cardTurns` false holds the compass card still; `plain` draws no faces and turns a plain
+// bar in each cell instead of a needle: what any frame that turns nine things costs the
+// renderer, whatever they are.
 const char kPage[] = R"qml(
 import QtQuick
 import Zelvo
@@ -41,6 +47,8 @@ Window {
     color: "black"
 
     property int tick: 0
+    property bool cardTurns: true
+    property bool plain: false
 
     Timer {
         interval: 100
@@ -91,7 +99,8 @@ Window {
                     target: page
                     function onTickChanged() {
                         const t = page.tick / 10 + cell.index
-                        const span = cell.modelData.high - cell.modelData.low
+                        const span = cell.card && !page.cardTurns
+                                ? 0 : cell.modelData.high - cell.modelData.low
                         const a = cell.modelData.low + span * (0.5 + 0.45 * Math.sin(t / 3)
                                   + 0.05 * Math.sin(7 * t))
                         drawnAngle.restAngle = 16 * a
@@ -107,6 +116,7 @@ Window {
                     Loader {
                         anchors.fill: parent
                         z: 1
+                        active: !page.plain
                         rotation: cell.card ? drawnAngle.drawn / 16 : 0
                         source: "qrc:/qt/qml/Zelvo/" + cell.modelData.face + ".qml"
                         onLoaded: {
@@ -117,9 +127,24 @@ Window {
                     Loader {
                         anchors.fill: parent
                         z: 2
+                        active: !page.plain
                         rotation: cell.card ? 0 : drawnAngle.drawn / 16
                         source: "qrc:/qt/qml/Zelvo/" + cell.modelData.overlay + ".qml"
                         onLoaded: item.pointerColour = "white"
+                    }
+                    // A bar from the centre to the rim, as wide as a needle's root.
+                    Item {
+                        anchors.fill: parent
+                        visible: page.plain
+                        rotation: drawnAngle.drawn / 16
+
+                        Rectangle {
+                            x: parent.width / 2 - 2
+                            y: parent.height * 0.057
+                            width: 4
+                            height: parent.height * 0.443
+                            color: "white"
+                        }
                     }
                 }
             }
@@ -155,10 +180,14 @@ double percentile(std::vector<double> values, double p)
     return values[i];
 }
 
-void BM_NineDialsTurning(benchmark::State &state)
+enum class Scene { Dials, CardAtRest, PlainBars };
+
+void turnNine(benchmark::State &state, Scene scene)
 {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({ { QStringLiteral("cardTurns"), scene == Scene::Dials },
+                                  { QStringLiteral("plain"), scene == Scene::PlainBars } });
     engine.loadData(kPage);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window) {
@@ -226,7 +255,27 @@ void BM_NineDialsTurning(benchmark::State &state)
     state.counters["process cpu p95 ms"] = percentile(processCpuTimes, 0.95) * 1e3;
     state.counters["frames"] = double(times.size());
 }
+
+void BM_NineDialsTurning(benchmark::State &state)
+{
+    turnNine(state, Scene::Dials);
+}
 BENCHMARK(BM_NineDialsTurning)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The same page with the compass card still: eight needles turning over their faces.
+void BM_NineDialsCardAtRest(benchmark::State &state)
+{
+    turnNine(state, Scene::CardAtRest);
+}
+BENCHMARK(BM_NineDialsCardAtRest)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// Nine plain bars turning as the needles do, no faces: the renderer's own cost of a frame
+// that moves nine things.
+void BM_NinePlainBarsTurning(benchmark::State &state)
+{
+    turnNine(state, Scene::PlainBars);
+}
+BENCHMARK(BM_NinePlainBarsTurning)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // Creating one face, as a page change does for every analogue cell: the shared geometry
 // builds the paths and the shape parses them.
@@ -248,6 +297,75 @@ void BM_CreateFace(benchmark::State &state)
     state.SetLabel(face.toStdString());
 }
 BENCHMARK(BM_CreateFace)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+// The compass card alone at 156 px, turned a third of a degree further each time, drawn
+// into a picture of its size by the raster engine: its paths (disc, then marks), the same
+// marks flattened into polygons once beforehand, or a picture of the card painted once and
+// drawn turned and smoothed.
+void BM_CompassCardTurned(benchmark::State &state)
+{
+    enum Way { Paths, Flattened, TurnedPicture };
+    const auto way = Way(state.range(0));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Zelvo/Compass.qml")));
+    std::unique_ptr<QObject> compass(component.create());
+    QObject *artwork
+        = compass ? compass->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    const QVariantMap face = artwork ? artwork->property("_spec").toMap() : QVariantMap();
+    if (face.isEmpty()) {
+        state.SkipWithError("the card's description was not found");
+        return;
+    }
+    const QPainterPath disc = DialGeometry::disc(DialGeometry::frameOf(face));
+    QPainterPath marks = DialGeometry::marksOf(face);
+    if (way == Flattened) {
+        QPainterPath polygons;
+        polygons.setFillRule(marks.fillRule());
+        for (const QPolygonF &polygon : marks.toSubpathPolygons())
+            polygons.addPolygon(polygon);
+        marks = polygons;
+    }
+    const int side = 156;
+    const auto turned = [&](double angle, bool scaled) {
+        QTransform t;
+        t.translate(side / 2.0, side / 2.0);
+        t.rotate(angle);
+        t.translate(-side / 2.0, -side / 2.0);
+        if (scaled)
+            t.scale(side / face.value(QStringLiteral("width")).toDouble(),
+                    side / face.value(QStringLiteral("height")).toDouble());
+        return t;
+    };
+    QImage card(side, side, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    {
+        QPainter painter(&card);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(turned(0, true));
+        painter.fillPath(disc, Qt::black);
+        painter.fillPath(marks, Qt::white);
+    }
+    QImage target(card.size(), QImage::Format_ARGB32_Premultiplied);
+    double angle = 0;
+    for (auto _ : state) {
+        angle += 0.33;
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        if (way == TurnedPicture) {
+            painter.setTransform(turned(angle, false));
+            painter.drawImage(0, 0, card);
+        } else {
+            painter.setTransform(turned(angle, true));
+            painter.fillPath(disc, Qt::black);
+            painter.fillPath(marks, Qt::white);
+        }
+    }
+    static const char *const kWays[] = { "paths", "paths flattened", "picture turned" };
+    state.SetLabel(kWays[way]);
+}
+BENCHMARK(BM_CompassCardTurned)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
