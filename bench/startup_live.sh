@@ -16,6 +16,9 @@
 #   APP              the display program [$ZELVO_BUILD_DIR/appZelvo]; several, separated by
 #                    blanks (an older build beside this one), start in turn, so that a
 #                    change in the machine's load falls on each alike
+#   PLATFORM         the display's Qt platform [xcb]; vnc:size=WxH (with that one size
+#                    in SIZES) draws into a screen in memory as linuxfb does on the
+#                    32-bit board, with no X server
 # The variant's own renderer is used (software on arm32, OpenGL through Mesa on arm64);
 # QT_QUICK_BACKEND=software in the environment forces the software renderer. The caches
 # a board keeps across starts (QML, shaders, fonts) are shared by the runs, and one start

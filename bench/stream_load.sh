@@ -15,6 +15,8 @@
 #   DISPLAY_NUMBER   the Xvfb display to use [88]
 #   HISTORY          1: start with a full week of history for every channel [0]
 #   APP              the display program [$ZELVO_BUILD_DIR/appZelvo], e.g. an older build
+#   PLATFORM         the display's Qt platform [xcb]; vnc:size=WxH draws into a screen
+#                    in memory as linuxfb does on the 32-bit board, with no X server
 # Frames a second are counted where perf can place a probe on the window's frameSwapped
 # signal (root, uprobes); elsewhere the column shows "-".
 # The variant's own renderer is used (software on arm32, OpenGL through Mesa on arm64);
