@@ -51,14 +51,19 @@ Item {
     layer.samples: 4
     layer.smooth: true
 
-    DialFaceImage {
+    // The picture, created only where it is used: a hidden one would still be painted.
+    Loader {
         anchors.fill: parent
-        visible: artwork._picture
-        face: artwork._spec
-        shownSize: Qt.size(artwork.shownWidth, artwork.shownHeight)
-        discColour: artwork.discColour
-        markColour: artwork.markColour
-        bands: artwork.bands
+        active: artwork._picture
+        sourceComponent: Component {
+            DialFaceImage {
+                face: artwork._spec
+                shownSize: Qt.size(artwork.shownWidth, artwork.shownHeight)
+                discColour: artwork.discColour
+                markColour: artwork.markColour
+                bands: artwork.bands
+            }
+        }
     }
 
     // The paths, where the picture is not used: created only there.
