@@ -2,6 +2,29 @@
 # bus simulator streaming into it: the screen, a fresh home with a page of nine cells of
 # one kind, and the program's environment. Sourced, not run.
 
+# Runs the calling script anew inside a private network namespace of its own, so that
+# the stream it starts reaches only the display it starts; there, brings the loopback up.
+# Called first thing with the script's arguments: enter_private_network "$@".
+enter_private_network() {
+    if [ -z "${ZELVO_PRIVATE_NETWORK:-}" ]; then
+        exec unshare -n env ZELVO_PRIVATE_NETWORK=1 bash "${BASH_SOURCE[1]}" "$@"
+    fi
+    ip link set lo up
+}
+
+# A scratch folder ($work) and a list of the processes started ($pids); end_session
+# stops them and the Xvfb of start_xvfb, and removes the folder.
+begin_session() {
+    work=$(mktemp -d)
+    pids=()
+    xvfb_pid=
+}
+end_session() {
+    for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+
 # Starts Xvfb on display $1 at size $2 (WxH) with its log in $3; returns once it accepts
 # clients. Its process id is in $xvfb_pid.
 start_xvfb() { # display size logdir

@@ -36,20 +36,9 @@ pages=("$@")
 # shellcheck source=bench/display_session.sh
 source "$here/bench/display_session.sh"
 
-if [ -z "${ZELVO_STREAM_NAMESPACE:-}" ]; then
-    exec unshare -n env ZELVO_STREAM_NAMESPACE=1 bash "${BASH_SOURCE[0]}" "$@"
-fi
-ip link set lo up
-
-work=$(mktemp -d)
-pids=()
-xvfb_pid=
-cleanup() {
-    for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+enter_private_network "$@"
+begin_session
+trap end_session EXIT
 
 # Without the network time: a display running as root would set the machine's clock from
 # it at every start, and the first values do not wait for it.

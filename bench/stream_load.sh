@@ -36,18 +36,8 @@ warmup=5
 pages=("$@")
 [ ${#pages[@]} -gt 0 ] || pages=(text dial bar graph mixed)
 
-if [ -z "${ZELVO_STREAM_NAMESPACE:-}" ]; then
-    exec unshare -n env ZELVO_STREAM_NAMESPACE=1 bash "${BASH_SOURCE[0]}" "$@"
-fi
-ip link set lo up
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
+enter_private_network "$@"
+begin_session
 
 # A probe on QQuickWindow::frameSwapped in the Qt Quick library the program loads, named
 # after this run so that runs side by side do not share it.
@@ -67,10 +57,9 @@ remove_frame_probe() {
     [ -z "$frame_event" ] || perf probe -q -d "$frame_event" 2>/dev/null || true
 }
 add_frame_probe
-trap 'cleanup; remove_frame_probe' EXIT
+trap 'end_session; remove_frame_probe' EXIT
 
 start_xvfb "$display" "$size" "$work" || exit 1
-pids+=("$xvfb_pid")
 
 # Ticks of CPU time (user + system) of a process.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

@@ -33,19 +33,9 @@ runs=${1:-30}
 settle=${SETTLE:-4}
 port=2040
 
-if [ -z "${ZELVO_DEAF_NAMESPACE:-}" ]; then
-    exec unshare -n env ZELVO_DEAF_NAMESPACE=1 bash "${BASH_SOURCE[0]}" "$@"
-fi
-ip link set lo up
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+enter_private_network "$@"
+begin_session
+trap end_session EXIT
 
 start_display() { # home
     local home=$1
