@@ -10,3 +10,7 @@ bool usePanelScreen(const QTemporaryDir &dir);
 // (unless QT_QPA_PLATFORM chooses another), inside a QGuiApplication. Answers main's
 // exit code.
 int runPanelBenchmarks(int argc, char **argv);
+
+// CPU time of the whole process in seconds: with the threads that the raster engine hands
+// large fills and image copies to, which the calling thread's own time leaves out.
+double processCpuSeconds();

@@ -162,15 +162,6 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// CPU time of the whole process: the raster engine hands large fills and image copies
-// to a pool of threads, whose share the calling thread's time leaves out.
-double processSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -209,7 +200,7 @@ void turnNine(benchmark::State &state, Scene scene)
         [&] {
             started = clock.nsecsElapsed();
             startedCpu = threadSeconds();
-            startedProcessCpu = processSeconds();
+            startedProcessCpu = processCpuSeconds();
         },
         Qt::DirectConnection);
     QObject::connect(
@@ -218,7 +209,7 @@ void turnNine(benchmark::State &state, Scene scene)
             if (started >= 0) {
                 times.push_back(double(clock.nsecsElapsed() - started) / 1e9);
                 cpuTimes.push_back(threadSeconds() - startedCpu);
-                processCpuTimes.push_back(processSeconds() - startedProcessCpu);
+                processCpuTimes.push_back(processCpuSeconds() - startedProcessCpu);
             }
             started = -1;
             ++frames;

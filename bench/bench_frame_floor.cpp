@@ -10,13 +10,14 @@
 //
 // Arguments: bars (0 to 9, default 1), seconds measured (default 20).
 
+#include "bench/BenchPanel.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -60,13 +61,6 @@ Window {
 }
 )qml";
 
-double processSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,10 +83,10 @@ int main(int argc, char **argv)
     double startCpu = 0;
     int startFrames = 0;
     QTimer::singleShot(3000, &app, [&] {
-        startCpu = processSeconds();
+        startCpu = processCpuSeconds();
         startFrames = frames;
         QTimer::singleShot(seconds * 1000, &app, [&] {
-            const double cpu = processSeconds() - startCpu;
+            const double cpu = processCpuSeconds() - startCpu;
             std::printf("%d bars: %.2f CPU-s per 60 s, %.1f frames/s\n", bars, cpu * 60 / seconds,
                         double(frames - startFrames) / seconds);
             QCoreApplication::quit();
