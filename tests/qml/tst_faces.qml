@@ -238,6 +238,28 @@ TestCase {
         verify(near(colourAt(image, point(item, -120, 0.8735, true)), "#ffff00", 0.2), "tick recoloured")
     }
 
+    // The face picture is the software renderer's: elsewhere none is made, since a
+    // hidden one would still be painted. A turning card is filled from its paths.
+    function test_facePictureOnlyWhereShown_data() {
+        return [
+            { tag: "AWS", face: aws, pictures: GraphicsInfo.api === GraphicsInfo.Software ? 1 : 0 },
+            { tag: "Compass", face: compass, pictures: 0 }
+        ]
+    }
+
+    function test_facePictureOnlyWhereShown(row) {
+        const item = show({ face: row.face, overlay: noOverlay })
+        const pictures = []
+        const collect = node => {
+            if (String(node).startsWith("DialFaceImage"))
+                pictures.push(node)
+            for (let i = 0; i < node.children.length; ++i)
+                collect(node.children[i])
+        }
+        collect(item)
+        compare(pictures.length, row.pictures)
+    }
+
     // Cardinal ticks reach in furthest, major ticks less, minor ticks least.
     function test_tickLengths() {
         const item = show({ face: prop, overlay: noOverlay })
