@@ -122,29 +122,89 @@ TestCase {
     function test_borderDisappearsOnTheGridEdge_data() {
         return [
             { tag: "inner cell", row: 4, column: 4, rowSpan: 4, columnSpan: 4,
-              margins: [0, 0, 0, 0], square: [false, false, false, false] },
+              edge: [false, false, false, false], square: [false, false, false, false] },
             { tag: "top row", row: 0, column: 4, rowSpan: 4, columnSpan: 4,
-              margins: [-1, 0, 0, 0], square: [true, true, false, false] },
+              edge: [true, false, false, false], square: [true, true, false, false] },
             { tag: "right column", row: 4, column: 8, rowSpan: 4, columnSpan: 4,
-              margins: [0, 0, 0, -1], square: [false, true, false, true] },
+              edge: [false, false, false, true], square: [false, true, false, true] },
+            { tag: "bottom-left corner", row: 8, column: 0, rowSpan: 4, columnSpan: 4,
+              edge: [false, true, true, false], square: [true, false, true, true] },
             { tag: "whole grid", row: 0, column: 0, rowSpan: 12, columnSpan: 12,
-              margins: [-1, -1, -1, -1], square: [true, true, true, true] }
+              edge: [true, true, true, true], square: [true, true, true, true] }
         ]
     }
 
-    // Margins top, bottom, left, right; corners top-left, top-right, bottom-left, bottom-right.
+    // As drawn: a white cell with a black border on magenta ground. Sides top, bottom,
+    // left, right; corners top-left, top-right, bottom-left, bottom-right. On an inner side
+    // the border is the cell's outermost pixels; on the grid's edge it lies a pixel past
+    // the cell (beyond the screen), and nothing of the cell reaches further.
     function test_borderDisappearsOnTheGridEdge(row) {
-        const cell = makeCell({ width: 200, height: 200 })
+        const ground = createTemporaryObject(groundComponent, stage)
+        const cell = createTemporaryObject(cellComponent, ground,
+                                           { x: 20, y: 20, width: 200, height: 200,
+                                             color: "#ffffff", colorOne: "#ffffff",
+                                             dataString: "" })
+        cell.border.color = "#000000"
         cell.Layout.row = row.row
         cell.Layout.column = row.column
         cell.Layout.rowSpan = row.rowSpan
         cell.Layout.columnSpan = row.columnSpan
-        const face = findChild(cell, "borderRect")
-        compare([face.anchors.topMargin, face.anchors.bottomMargin, face.anchors.leftMargin,
-                 face.anchors.rightMargin], row.margins)
-        const corners = face.children
-        compare([corners[0].visible, corners[1].visible, corners[2].visible, corners[3].visible],
-                row.square)
+        const image = grabImage(ground)
+        const at = (x, y) => image.pixel(20 + x, 20 + y)
+        const isWhite = c => c.r > 0.9 && c.g > 0.9 && c.b > 0.9
+        const isDark = c => c.r < 0.5 && c.g < 0.5 && c.b < 0.5
+        const isGround = c => c.r > 0.9 && c.g < 0.1 && c.b > 0.9
+        const sideMiddles = [[100, 0], [100, 199], [0, 100], [199, 100]]
+        const outward = [[0, -1], [0, 1], [-1, 0], [1, 0]]
+        for (let i = 0; i < 4; ++i) {
+            const [x, y] = sideMiddles[i]
+            const [dx, dy] = outward[i]
+            const where = ["top", "bottom", "left", "right"][i]
+            verify(row.edge[i] ? isWhite(at(x, y)) : isDark(at(x, y)), where + ": the cell's edge")
+            verify(row.edge[i] ? isDark(at(x + dx, y + dy)) : isGround(at(x + dx, y + dy)),
+                   where + ": a pixel past the cell")
+            verify(isGround(at(x + 2 * dx, y + 2 * dy)), where + ": two pixels past the cell")
+        }
+        // A pixel in from each corner on both axes: the face where the corner is square,
+        // the border colour outside the rounding where it is not.
+        const corners = [[1, 1], [198, 1], [1, 198], [198, 198]]
+        for (let i = 0; i < 4; ++i) {
+            const colour = at(corners[i][0], corners[i][1])
+            verify(row.square[i] ? isWhite(colour) : isDark(colour), "corner " + i)
+        }
+    }
+
+    // Where the cell starts between pixels, its side border is smoothed over two columns,
+    // and at a square corner it keeps those columns to the very edge of the cell.
+    function test_borderRunsStraightIntoASquareCorner_data() {
+        return [
+            { tag: "a third of a pixel in", x: 20 + 1 / 3, width: 200 },
+            { tag: "half a pixel in", x: 20.5, width: 200 },
+            { tag: "two thirds of a pixel in", x: 20 + 2 / 3, width: 200 - 1 / 3 }
+        ]
+    }
+
+    function test_borderRunsStraightIntoASquareCorner(row) {
+        const ground = createTemporaryObject(groundComponent, stage)
+        const cell = createTemporaryObject(cellComponent, ground,
+                                           { x: row.x, y: 20, width: row.width, height: 200,
+                                             color: "#ffffff", colorOne: "#ffffff",
+                                             dataString: "" })
+        cell.border.color = "#000000"
+        cell.Layout.row = 0
+        cell.Layout.column = 4
+        cell.Layout.rowSpan = 12
+        cell.Layout.columnSpan = 4
+        const image = grabImage(ground)
+        const same = (a, b) => Math.abs(a.r - b.r) < 0.02 && Math.abs(a.g - b.g) < 0.02
+                               && Math.abs(a.b - b.b) < 0.02
+        for (const x of [19, 20, 21, 22, 218, 219, 220, 221]) {
+            for (const y of [20, 21, 22, 23, 24, 25, 214, 215, 216, 217, 218, 219]) {
+                verify(same(image.pixel(x, y), image.pixel(x, 120)),
+                       "column " + x + ": row " + y + " is " + image.pixel(x, y)
+                       + ", mid-height " + image.pixel(x, 120))
+            }
+        }
     }
 
     function test_gridPlacesByUnits() {
@@ -281,6 +341,16 @@ TestCase {
         id: cellComponent
 
         CellText {}
+    }
+
+    Component {
+        id: groundComponent
+
+        Rectangle {
+            width: 240
+            height: 240
+            color: "#ff00ff"
+        }
     }
 
     Component {

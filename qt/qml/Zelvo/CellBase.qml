@@ -57,55 +57,51 @@ Rectangle {
         dataTimer.start()
     }
 
-    // Fills the corners a rounded face leaves open, so no gaps show between cells.
+    // In the border colour, under the face: it fills the corners a rounded face leaves
+    // open, so no gaps show between cells, and on a side at the grid's edge the face's
+    // border row past the cell.
     Rectangle {
         z: -1
-        anchors.fill: parent
-        color: cellBase.border.color
-    }
-
-    Rectangle {
-        id: borderRect
-
-        objectName: "borderRect"
         anchors.fill: parent
         anchors.topMargin: cellBase._edgeTop
         anchors.bottomMargin: cellBase._edgeBottom
         anchors.leftMargin: cellBase._edgeLeft
         anchors.rightMargin: cellBase._edgeRight
-        color: cellBase.color
-        border.width: cellBase.border.width
-        border.color: cellBase.border.color
-        radius: cellBase.radius
+        color: cellBase.border.color
+    }
 
-        // A corner on the grid's edge is square: patches over the rounding, with the
-        // border drawn only along the sides that stay visible.
-        Repeater {
-            model: [
-                { square: cellBase._edgeLeft !== 0 || cellBase._edgeTop !== 0, right: false, bottom: false },
-                { square: cellBase._edgeRight !== 0 || cellBase._edgeTop !== 0, right: true, bottom: false },
-                { square: cellBase._edgeLeft !== 0 || cellBase._edgeBottom !== 0, right: false, bottom: true },
-                { square: cellBase._edgeRight !== 0 || cellBase._edgeBottom !== 0, right: true, bottom: true }
-            ]
+    // A corner on the grid's edge is square. The face reaches a corner radius further past
+    // each side on the edge, and the cell's own edge cuts it there, so that its rounding and
+    // its border on that side fall outside: one rectangle and one rectangular clip, where
+    // patches over each square corner cost the renderer a node apiece on every frame. On
+    // the inner sides the clip stands a little outside the face, which it never cuts.
+    Item {
+        id: faceClip
 
-            Rectangle {
-                required property var modelData
+        readonly property real _room: 2
+        readonly property real _reach: cellBase.border.width + cellBase.radius
 
-                visible: modelData.square
-                width: borderRect.radius
-                height: borderRect.radius
-                x: modelData.right ? borderRect.width - width : 0
-                y: modelData.bottom ? borderRect.height - height : 0
-                color: borderRect.border.color
+        anchors.fill: parent
+        anchors.topMargin: cellBase._edgeTop !== 0 ? 0 : -_room
+        anchors.bottomMargin: cellBase._edgeBottom !== 0 ? 0 : -_room
+        anchors.leftMargin: cellBase._edgeLeft !== 0 ? 0 : -_room
+        anchors.rightMargin: cellBase._edgeRight !== 0 ? 0 : -_room
+        clip: cellBase._edgeTop !== 0 || cellBase._edgeBottom !== 0
+              || cellBase._edgeLeft !== 0 || cellBase._edgeRight !== 0
 
-                Rectangle {
-                    x: parent.modelData.right ? 0 : borderRect.border.width
-                    y: parent.modelData.bottom ? 0 : borderRect.border.width
-                    width: parent.width - borderRect.border.width
-                    height: parent.height - borderRect.border.width
-                    color: borderRect.color
-                }
-            }
+        Rectangle {
+            id: borderRect
+
+            objectName: "borderRect"
+            anchors.fill: parent
+            anchors.topMargin: cellBase._edgeTop !== 0 ? -faceClip._reach : faceClip._room
+            anchors.bottomMargin: cellBase._edgeBottom !== 0 ? -faceClip._reach : faceClip._room
+            anchors.leftMargin: cellBase._edgeLeft !== 0 ? -faceClip._reach : faceClip._room
+            anchors.rightMargin: cellBase._edgeRight !== 0 ? -faceClip._reach : faceClip._room
+            color: cellBase.color
+            border.width: cellBase.border.width
+            border.color: cellBase.border.color
+            radius: cellBase.radius
         }
     }
 
