@@ -7,6 +7,7 @@
 //
 //   QT_QUICK_BACKEND=software QT_QPA_PLATFORM=xcb bench_frame_floor 1      # Xvfb
 //   QT_QUICK_BACKEND=software QT_QPA_PLATFORM=vnc:size=800x480 bench_frame_floor 1
+//   QT_QUICK_BACKEND=software QT_QPA_PLATFORM=offscreen bench_frame_floor 1   # no screen
 //
 // Arguments: bars (0 to 9, default 1), seconds measured (default 20).
 
