@@ -175,7 +175,8 @@ TestCase {
     }
 
     // Where the cell starts between pixels, its side border is smoothed over two columns,
-    // and at a square corner it keeps those columns to the very edge of the cell.
+    // and at a square corner it keeps those columns to the very edge of the cell. The
+    // ground is the border colour, as the page's is: smoothed edges let it through.
     function test_borderRunsStraightIntoASquareCorner_data() {
         return [
             { tag: "a third of a pixel in", x: 20 + 1 / 3, width: 200 },
@@ -185,7 +186,7 @@ TestCase {
     }
 
     function test_borderRunsStraightIntoASquareCorner(row) {
-        const ground = createTemporaryObject(groundComponent, stage)
+        const ground = createTemporaryObject(groundComponent, stage, { color: "#000000" })
         const cell = createTemporaryObject(cellComponent, ground,
                                            { x: row.x, y: 20, width: row.width, height: 200,
                                              color: "#ffffff", colorOne: "#ffffff",
