@@ -72,9 +72,9 @@ Rectangle {
 
     // A corner on the grid's edge is square. The face reaches a corner radius further past
     // each side on the edge, and the cell's own edge cuts it there, so that its rounding and
-    // its border on that side fall outside: one rectangle and one rectangular clip, where
-    // patches over each square corner cost the renderer a node apiece on every frame. On
-    // the inner sides the clip stands a little outside the face, which it never cuts.
+    // its border on that side fall outside. The square corners thus cost no nodes of their
+    // own, which the software renderer would visit on every frame. On the inner sides the
+    // clip stands a little outside the face, which it never cuts.
     Item {
         id: faceClip
 
