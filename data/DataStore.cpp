@@ -4,6 +4,7 @@
 
 #include "data/ConfigHandler.h"
 #include "data/SafeSave.h"
+#include "data/SaveCoalescer.h"
 
 #include <QDebug>
 #include <QFile>
@@ -11,7 +12,10 @@
 #include <QSettings>
 #include <QTimer>
 
-DataStore::~DataStore() = default;
+DataStore::~DataStore()
+{
+    m_heldBackSaves->flush();
+}
 
 QJsonDocument DataStore::LoadJson(QString path, bool &ok)
 {
@@ -32,6 +36,11 @@ QJsonDocument DataStore::LoadJson(QString path, bool &ok)
 }
 
 bool DataStore::SaveConfig()
+{
+    return m_heldBackSaves->request(DataFiles::cConfig);
+}
+
+bool DataStore::writeConfig()
 {
     // Our own write must not look like another program replacing the file.
     const bool watched = m_watcher && m_watcher->files().contains(DataFiles::cConfig);

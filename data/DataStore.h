@@ -14,10 +14,12 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QFileSystemWatcher;
 class QSettings;
 class QTimer;
+class SaveCoalescer;
 
 // The record of one channel.
 struct ChannelConfig
@@ -25,6 +27,9 @@ struct ChannelConfig
     unsigned char format = 0;
     unsigned char node = 0;
     qint64 timestamp = 0; // ms since the Unix epoch when the value was stored
+    // When the value was stored on the monotonic clock, by which its age is measured:
+    // the wall clock is set from the network and steps. Empty: no value yet.
+    std::optional<qint64> storedMonotonicMs;
     double data = 0;
     QString title; // raw: "%" stands for the degree sign, "@" for a percent sign
     QString text = kNoValueText;
@@ -273,11 +278,15 @@ private:
     void announceEdit(int page, int shownPage);
     // Announces the cells of one page as they are shown now.
     void announcePage(int page, QList<Backend::Cell> day, QList<Backend::Cell> night);
-    // A change of "config.ini", written through at once.
+    // A change of "config.ini", saved as commitSettings() says.
     void writeSetting(const QString &key, const QVariant &value);
-    // Writes "config.ini" and syncs it, its folder and the disk: a setting counts as
-    // made only once this returns.
+    // Saves "config.ini" now or, within a second of the last save, at the end of that
+    // second (the held-back saves below).
     void commitSettings();
+    // Write one file now and sync it, its folder and the disk; true on success.
+    bool writeConfig();
+    bool writeSettings();
+    bool writeChannels(const QString &path);
     // Keeps a start-up document that cannot be used as "<name>.rejected" before the
     // built-in one takes its place.
     static void keepRejected(const QString &path);
@@ -319,4 +328,9 @@ private:
     bool m_screensaverActive = false;
     bool m_powerSaveMode = false;
     bool m_splashToggleFromNetwork = false;
+
+    // The saves of "config.json", "config.ini" and "headings.json", held back together
+    // while they come in bursts. Last, so that it goes first and writes what is pending
+    // while the rest of the store still stands.
+    std::unique_ptr<SaveCoalescer> m_heldBackSaves;
 };

@@ -4,6 +4,7 @@
 
 #include "data/JsonRead.h"
 #include "data/SafeSave.h"
+#include "data/SaveCoalescer.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -110,6 +111,13 @@ bool DataStore::LoadChannels(QString path)
 }
 
 bool DataStore::SaveChannels(QString path)
+{
+    if (path == DataFiles::cChannels)
+        return m_heldBackSaves->request(path);
+    return writeChannels(path);
+}
+
+bool DataStore::writeChannels(const QString &path)
 {
     dropEmptyUnnamedGroups();
 

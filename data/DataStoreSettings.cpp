@@ -5,6 +5,7 @@
 
 #include "data/ConfigHandler.h"
 #include "data/SafeSave.h"
+#include "data/SaveCoalescer.h"
 #include "data/Seams.h"
 
 #include <QDebug>
@@ -32,17 +33,29 @@ QString splashImagePath()
 
 void DataStore::writeSetting(const QString &key, const QVariant &value)
 {
+    // After a factory reset the defaults on disk stay: QSettings would write a later
+    // change through on its own at the next pass of the event loop.
+    if (m_heldBackSaves->retired())
+        return;
     m_settings->setValue(key, value);
     commitSettings();
 }
 
 void DataStore::commitSettings()
 {
+    (void)m_heldBackSaves->request(DataFiles::cSettings);
+}
+
+bool DataStore::writeSettings()
+{
     // QSettings renames its file into place but syncs neither the folder nor the disk.
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError
-        || !SafeSave::syncInPlace(m_settings->fileName()))
+        || !SafeSave::syncInPlace(m_settings->fileName())) {
         qWarning() << "DataStore: Failed to save settings" << m_settings->fileName();
+        return false;
+    }
+    return true;
 }
 
 bool DataStore::readSetting(const QString &key, bool fallback) const

@@ -5,6 +5,7 @@
 
 #include "data/ConfigHandler.h"
 #include "data/SafeSave.h"
+#include "data/SaveCoalescer.h"
 #include "data/Seams.h"
 
 #include <QDebug>
@@ -19,12 +20,30 @@ namespace {
 // How long a program writing "config.json" in place may take before a file that is
 // still broken is overwritten with the configuration in use.
 constexpr int kConfigRestoreDelayMs = 1500;
+// Changes within this long of a save are saved together at its end: what a power cut
+// can lose of a burst from the display network.
+constexpr int kHeldBackSaveMs = 1000;
+
+// $ZELVO_SAVE_HOLD_MS, where set, replaces it (0: every change saved at once), so that
+// tests of single edits read their file at once.
+int heldBackSaveMs()
+{
+    bool ok = false;
+    const int configured = qEnvironmentVariableIntValue("ZELVO_SAVE_HOLD_MS", &ok);
+    return ok && configured >= 0 ? configured : kHeldBackSaveMs;
+}
 } // namespace
 
 DataStore::DataStore()
 {
     Backend::registerMetaTypes();
     qInfo() << "Software Version: " << softwareVersion;
+
+    m_heldBackSaves = std::make_unique<SaveCoalescer>(heldBackSaveMs());
+    m_heldBackSaves->addFile(DataFiles::cConfig, [this] { return writeConfig(); });
+    m_heldBackSaves->addFile(DataFiles::cSettings, [this] { return writeSettings(); });
+    m_heldBackSaves->addFile(DataFiles::cChannels,
+                             [this] { return writeChannels(DataFiles::cChannels); });
 
     m_watcher = std::make_unique<QFileSystemWatcher>();
     m_configRestore = std::make_unique<QTimer>();
@@ -113,6 +132,7 @@ void DataStore::UpdateConfig(QJsonDocument document)
         m_config = adopted;
     } else {
         // The scene is laid out for one orientation only: the program starts again.
+        AppLifecycle::beginShutDown();
         qInfo() << "Display orientation "
                 << (orientation == Qt::LandscapeOrientation ? "Landscape." : "Portrait.");
         AppLifecycle::current().quit();
@@ -154,6 +174,10 @@ bool DataStore::adoptChangedConfig(const QString &path)
 void DataStore::OnFileChanged(QString path)
 {
     const QFileInfo file(path);
+    // A file replaced as a whole ends the program below; one changed in place does not.
+    const bool replaced = !m_watcher->files().contains(path);
+    if (replaced)
+        AppLifecycle::beginShutDown();
     bool broken = false;
     if (file.exists() && file.size() > 0) {
         qInfo() << path << "changed, reloading";
@@ -164,7 +188,6 @@ void DataStore::OnFileChanged(QString path)
         broken = true;
     }
 
-    const bool replaced = !m_watcher->files().contains(path);
     if (broken) {
         // A file replaced as a whole is complete; one written in place may still grow.
         if (replaced)
@@ -190,7 +213,10 @@ void DataStore::restoreBrokenConfig()
 
 void DataStore::DoFactoryReset()
 {
-    // The program ends below; the restored files are read by the next start.
+    // The program ends below; the restored files are read by the next start. Nothing
+    // held back or changed from here on may be written over them.
+    AppLifecycle::beginShutDown();
+    m_heldBackSaves->retire();
     m_watcher->blockSignals(true);
     m_configRestore->stop();
 
@@ -211,7 +237,7 @@ void DataStore::DoFactoryReset()
     m_settings->setValue(Settings::cCurrentPage, 0);
     m_settings->setValue(Settings::cKeyLock, false);
     m_settings->setValue(Settings::cLightingLevel, 0);
-    commitSettings();
+    (void)writeSettings();
 
     qInfo("Display reset to finish factory reset.");
     AppLifecycle::current().quit();

@@ -28,6 +28,17 @@ bool syncDirectoryOf(const QString &path)
     return fsyncPath(QFileInfo(path).absolutePath(), O_DIRECTORY);
 }
 
+thread_local int t_batches = 0;
+thread_local bool t_syncOwed = false;
+
+void syncDisk()
+{
+    if (t_batches > 0)
+        t_syncOwed = true;
+    else
+        DiskSync::current().syncAll();
+}
+
 bool isTemporarySuffix(QStringView suffix)
 {
     if (suffix.size() != 6)
@@ -62,15 +73,28 @@ SafeSave::Result SafeSave::write(const QString &path, const QByteArray &content)
         return Result::CommitFailed;
 
     syncDirectoryOf(path);
-    DiskSync::current().syncAll();
+    syncDisk();
     return Result::Ok;
 }
 
 bool SafeSave::syncInPlace(const QString &path)
 {
     const bool synced = fsyncPath(path, 0) && syncDirectoryOf(path);
-    DiskSync::current().syncAll();
+    syncDisk();
     return synced;
+}
+
+SafeSave::OneDiskSync::OneDiskSync()
+{
+    ++t_batches;
+}
+
+SafeSave::OneDiskSync::~OneDiskSync()
+{
+    if (--t_batches == 0 && t_syncOwed) {
+        t_syncOwed = false;
+        DiskSync::current().syncAll();
+    }
 }
 
 bool SafeSave::isTemporaryNameOf(const QString &fileName, const QString &savedName)

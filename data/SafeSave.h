@@ -23,6 +23,18 @@ enum class Result {
 // content survives a power cut once this returns true.
 [[nodiscard]] bool syncInPlace(const QString &path);
 
+// While one lives on this thread, the saves above sync the disk once, when the last one
+// ends, instead of once each: a batch of held-back saves costs a single disk sync. Each
+// file is still fsync'd with its folder entry at once.
+class OneDiskSync
+{
+public:
+    OneDiskSync();
+    ~OneDiskSync();
+    OneDiskSync(const OneDiskSync &) = delete;
+    OneDiskSync &operator=(const OneDiskSync &) = delete;
+};
+
 // Keeps a file that was found damaged as "<path>.rejected" (saved as above) before the
 // next save replaces it, so that it can still be looked at. False when there is no file
 // or the copy could not be saved.

@@ -1,42 +1,82 @@
 #include "data/SaveCoalescer.h"
 
 #include "app/SingleShotTimer.h"
+#include "data/SafeSave.h"
 
 #include <QCoreApplication>
 
-SaveCoalescer::SaveCoalescer(Save save, int restMs, QObject *parent)
+#include <algorithm>
+
+SaveCoalescer::SaveCoalescer(int restMs, QObject *parent)
     : QObject(parent)
-    , m_save(std::move(save))
     , m_restMs(restMs)
-    , m_rest(SingleShotTimer::create(this))
+    , m_window(SingleShotTimer::create(this))
+    , m_sameChange(SingleShotTimer::create(this))
 {
-    connect(m_rest, &SingleShotTimer::timeout, this, [this] {
-        if (m_pending)
-            this->save();
-    });
+    connect(m_window, &SingleShotTimer::timeout, this, &SaveCoalescer::windowEnded);
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &SaveCoalescer::flush);
 }
 
-void SaveCoalescer::request()
+SaveCoalescer::~SaveCoalescer()
 {
-    if (m_rest->isActive())
-        m_pending = true;
-    else
-        save();
+    flush();
+}
+
+void SaveCoalescer::addFile(const QString &file, Save save)
+{
+    m_files.append({ file, std::move(save) });
+}
+
+bool SaveCoalescer::request(const QString &file)
+{
+    if (m_retired)
+        return false;
+    for (File &entry : m_files) {
+        if (entry.name != file)
+            continue;
+        if (m_restMs > 0 && m_window->isActive() && !m_sameChange->isActive()) {
+            entry.pending = true;
+            return true;
+        }
+        if (m_restMs > 0 && !m_window->isActive()) {
+            m_window->start(m_restMs);
+            m_sameChange->start(0);
+        }
+        entry.pending = false;
+        return entry.save();
+    }
+    return false;
 }
 
 void SaveCoalescer::flush()
 {
-    if (m_pending) {
-        m_rest->stop();
-        save();
+    const SafeSave::OneDiskSync oneSync;
+    for (File &entry : m_files) {
+        if (entry.pending) {
+            entry.pending = false;
+            (void)entry.save();
+        }
     }
 }
 
-void SaveCoalescer::save()
+void SaveCoalescer::windowEnded()
 {
-    m_pending = false;
-    m_save();
-    m_rest->start(m_restMs);
+    const bool anyPending
+        = std::any_of(m_files.cbegin(), m_files.cend(), [](const File &f) { return f.pending; });
+    if (!anyPending)
+        return;
+    // What the window's end writes starts a window of its own, so that a steady flood
+    // is saved once a window.
+    m_window->start(m_restMs);
+    flush();
+}
+
+void SaveCoalescer::retire()
+{
+    m_retired = true;
+    m_window->stop();
+    m_sameChange->stop();
+    for (File &entry : m_files)
+        entry.pending = false;
 }

@@ -1,35 +1,64 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
 class SingleShotTimer;
 
-// Saves that outside input can ask for again and again (titles from the display network)
-// each cost an fsync and a disk sync. The first request saves at once, as before; further
-// requests within the rest period are folded into one save at its end, so a flood costs
-// at most one save a period and a single change is never delayed. A pending save is made
-// before the application quits.
+// The files that the display network can change in bursts (titles and groups, settings,
+// pages and cells) each cost an fsync and a disk sync per save. They share one rest
+// window: the first change after a quiet window is saved at once (every file it
+// touches, until the event loop is back), and every further change
+// within the window is saved at its end, all files together under one disk sync. A flood
+// thus costs at most one sync a window, a single change is never delayed, and a power cut
+// loses at most the last window's changes.
+//
+// A held-back save is still a promise: every orderly end writes what is pending
+// (flush(), also on the application's aboutToQuit). Whatever replaces the files as a
+// whole (a factory reset) retires the coalescer first, so that nothing pending or later
+// is written over it.
 class SaveCoalescer : public QObject
 {
     Q_OBJECT
 
 public:
-    using Save = std::function<void()>;
+    // Writes a file's content as it is at the time of the call; true on success.
+    using Save = std::function<bool()>;
 
-    SaveCoalescer(Save save, int restMs, QObject *parent = nullptr);
+    // restMs 0: nothing is held back.
+    explicit SaveCoalescer(int restMs, QObject *parent = nullptr);
+    ~SaveCoalescer() override;
 
-    void request();
-    // Makes a pending save now.
+    // A file whose saves are held back; saves at the end of a window go in this order.
+    void addFile(const QString &file, Save save);
+
+    // Saves file now, or at the end of the running window. False when a save made now
+    // failed, when the file is unknown or when the coalescer is retired.
+    bool request(const QString &file);
+    // Writes every pending file now.
     void flush();
-    [[nodiscard]] bool pending() const { return m_pending; }
+    // Forgets what is pending and refuses every later request.
+    void retire();
+    [[nodiscard]] bool retired() const { return m_retired; }
 
 private:
-    void save();
+    struct File
+    {
+        QString name;
+        Save save;
+        bool pending = false;
+    };
 
-    Save m_save;
+    void windowEnded();
+
+    QList<File> m_files;
     int m_restMs;
-    SingleShotTimer *m_rest;
-    bool m_pending = false;
+    SingleShotTimer *m_window;
+    // Runs from the save that opened the window until the event loop is back: the other
+    // files of that one change (a page change writes two) are saved at once too.
+    SingleShotTimer *m_sameChange;
+    bool m_retired = false;
 };

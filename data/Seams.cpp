@@ -62,15 +62,14 @@ public:
 class ApplicationLifecycle final : public AppLifecycle
 {
 public:
-    // From here on the program shuts down: every line it logs on the way reaches the log.
     void quit() override
     {
-        SetLogPhase(LogPhase::ShutDown);
+        beginShutDown();
         QCoreApplication::quit();
     }
     void exit(int code) override
     {
-        SetLogPhase(LogPhase::ShutDown);
+        beginShutDown();
         QCoreApplication::exit(code);
     }
 };
@@ -148,6 +147,7 @@ CommandRunner &CommandRunner::current() { return runnerSlot().get(); }
 void CommandRunner::install(CommandRunner *runner) { runnerSlot().install(runner); }
 
 AppLifecycle &AppLifecycle::current() { return lifecycleSlot().get(); }
+void AppLifecycle::beginShutDown() { SetLogPhase(LogPhase::ShutDown); }
 void AppLifecycle::install(AppLifecycle *lifecycle) { lifecycleSlot().install(lifecycle); }
 
 DiskSync &DiskSync::current() { return syncSlot().get(); }

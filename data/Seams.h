@@ -67,6 +67,10 @@ public:
 
     [[nodiscard]] static AppLifecycle &current();
     static void install(AppLifecycle *lifecycle);
+
+    // The program is about to end: from here on every line it logs reaches the log. The
+    // reason of a quit or restart is logged after this, so that no budget can drop it.
+    static void beginShutDown();
 };
 
 class DiskSync

@@ -13,10 +13,6 @@
 
 using FastNetUtils::FASTNET_HEADER_SIZE;
 
-// The least time between two saves of the titles file caused by the network: with the
-// log's own budget, a flood of titles stays under one disk sync a second.
-constexpr int kTitleSaveRestMs = 5000;
-
 namespace {
 
 namespace Command {
@@ -145,7 +141,6 @@ QString positionPart(const PositionField &field, int degreeDigits)
 FastnetHandler::FastnetHandler(DataStore *store)
     : m_store(store)
     , m_origins(store)
-    , m_titleSaves([store] { store->SaveChannels(DataFiles::cChannels); }, kTitleSaveRestMs)
 {
     // The remote-display signal may cross queued and name-based connections.
     qRegisterMetaType<s_RemoteDisplay>("s_RemoteDisplay");
@@ -289,7 +284,7 @@ void FastnetHandler::HandleSetLabel(const FastnetFrame &frame)
     const int channel = frame.at(5);
     const int count = frame.bodyLength() - 2; // negative: everything that arrived
     m_store->SetChannelTitle(channel, QString::fromUtf8(frame.bytes(7, count)));
-    m_titleSaves.request();
+    m_store->SaveChannels(DataFiles::cChannels);
 }
 
 void FastnetHandler::HandleLatLongData(const FastnetFrame &frame)
@@ -399,7 +394,7 @@ void FastnetHandler::HandleSubset(const FastnetFrame &frame)
         const int channel = frame.at(11);
         m_store->SetChannelTitle(channel, QString::fromUtf8(frame.bytes(15, body - 10)));
         m_store->AddChannelToGroup(group, channel);
-        m_titleSaves.request();
+        m_store->SaveChannels(DataFiles::cChannels);
         break;
     }
     case kSubsetGroupTitle: {
@@ -407,7 +402,7 @@ void FastnetHandler::HandleSubset(const FastnetFrame &frame)
             return;
         const int group = frame.at(8) * 256 + frame.at(9);
         m_store->SetGroupTitle(group, QString::fromUtf8(frame.bytes(11, body - 6)));
-        m_titleSaves.request();
+        m_store->SaveChannels(DataFiles::cChannels);
         break;
     }
     default:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/SaveCoalescer.h"
 #include "network/FastnetOriginMap.h"
 #include "network/NetworkTypes.h"
 
@@ -54,6 +53,4 @@ private:
 
     DataStore *m_store;
     FastnetOriginMap m_origins;
-    // A flood of titles saves the titles file at most once every few seconds.
-    SaveCoalescer m_titleSaves;
 };

@@ -96,6 +96,7 @@ void ProtocolHandler::installUpdate(const QByteArray &data)
         return;
     }
     m_updateInstalled = true;
+    AppLifecycle::beginShutDown();
     qInfo("Display reset to perform installation of new firmware.");
     AppLifecycle::current().quit();
 }

@@ -78,9 +78,11 @@ int WebRequestHandler::RequestReset(Pairs &, QString &response)
         return int(response.size());
     const QString text = QStringLiteral("Factory reset successful.");
     response += text;
-    qInfo().noquote() << text;
     DataStore *store = m_store;
-    QTimer::singleShot(kFactoryResetDelayMs, this, [store] {
+    // Logged as the reset begins, as the first line of the shut-down it leads to.
+    QTimer::singleShot(kFactoryResetDelayMs, this, [store, text] {
+        AppLifecycle::beginShutDown();
+        qInfo().noquote() << text;
         if (store)
             store->DoFactoryReset();
     });
@@ -132,8 +134,11 @@ int WebRequestHandler::RequestFirmware(Pairs &pairs, QString &response)
     }
 
     response += QStringLiteral("Firmware file found. Display will reset to perform installation.");
-    qInfo("Display reset to perform installation of new firmware.");
-    QTimer::singleShot(kFirmwareQuitDelayMs, &quitApplication);
+    QTimer::singleShot(kFirmwareQuitDelayMs, [] {
+        AppLifecycle::beginShutDown();
+        qInfo("Display reset to perform installation of new firmware.");
+        quitApplication();
+    });
     return int(response.size());
 }
 

@@ -297,23 +297,14 @@ private slots:
         QVERIFY(m_store->savedChannelFiles.isEmpty());
     }
 
-    void titleFloodIsSavedOnceAtItsEnd()
+    void everyTitleAsksForTheTitlesFile()
     {
-        // The first title is saved at once; a flood within the next five seconds costs
-        // one more save at their end, which holds the last title.
+        // The store holds a flood's saves back; the handler asks for each title.
         for (int round = 0; round < 10; ++round)
             send(frame(kAll, 5, 0x02, hex("6D 00") + "Title " + QByteArray::number(round)));
-        QCOMPARE(m_store->savedChannelFiles.size(), 1);
-        m_timers->advance(4999);
-        QCOMPARE(m_store->savedChannelFiles.size(), 1);
-        m_timers->advance(1);
-        QCOMPARE(m_store->savedChannelFiles.size(), 2);
+        QCOMPARE(m_store->savedChannelFiles.size(), 10);
+        QCOMPARE(m_store->savedChannelFiles.constLast(), QStringLiteral("headings.json"));
         QCOMPARE(m_store->GetChannelTitle(0x6D, false), QStringLiteral("Title 9"));
-
-        // Quiet for five seconds: the next title is saved at once again.
-        m_timers->advance(5000);
-        send(frame(kAll, 5, 0x02, hex("6D 00") + "Again"));
-        QCOMPARE(m_store->savedChannelFiles.size(), 3);
     }
 
     void groupsAndTitles()
@@ -325,7 +316,6 @@ private slots:
 
         send(frame(kAll, 5, 0xFC, hex("00 00 C3 0102 00") + "Sailing"));
         QCOMPARE(m_store->groupTitles.value(0x0102), QStringLiteral("Sailing"));
-        m_timers->advance(5000);
         QCOMPARE(m_store->savedChannelFiles, (QStringList { "headings.json", "headings.json" }));
 
         // Too short, a non-zero byte 6, or an unknown kind change nothing.

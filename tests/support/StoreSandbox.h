@@ -3,10 +3,12 @@
 // Everything a real DataStore touches, kept away from the machine: a temporary home
 // (also the working directory), the clock, external commands, the application's quit,
 // the disk sync and the board-model file. Files placed in the home before makeStore()
-// are the ones a store built afterwards starts from.
+// are the ones a store built afterwards starts from. A store made in it saves every change
+// at once; tests of the held-back saves set ZELVO_SAVE_HOLD_MS again themselves.
 
 #include "data/DataStore.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <QJsonObject>
@@ -41,6 +43,7 @@ public:
     CountingSync sync;
 
 private:
+    ScopedEnv m_saveAtOnce { "ZELVO_SAVE_HOLD_MS", "0" };
     QByteArray m_previousModelPath;
     bool m_hadModelPath = false;
 };

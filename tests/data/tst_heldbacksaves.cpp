@@ -1,0 +1,187 @@
+#include "data/DataStore.h"
+#include "tests/support/FakeTimers.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/StoreSandbox.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The saves of "config.json", "config.ini" and "headings.json" while the display network
+// changes them in bursts: a single change is saved at once, a burst once a second, and
+// what is held back is written at every orderly end and dropped by a factory reset.
+class TestHeldBackSaves : public QObject
+{
+    Q_OBJECT
+
+    enum Kind { Lighting, Page, PreferredSource, Title };
+
+    static constexpr int kCommandsASecond = 10;
+    static constexpr int kSeconds = 3;
+    // Values that differ from one second's last change to the next one's.
+    static constexpr int kLevels[] = { 0, 4, 2, 1 };
+    static constexpr int kPages = 3;
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<StoreSandbox>();
+        m_hold = std::make_unique<ScopedEnv>("ZELVO_SAVE_HOLD_MS", "1000");
+        m_timers = std::make_unique<FakeTimers>();
+        m_store = std::make_unique<DataStore>();
+        m_sandbox->lifecycle.quitCount = 0;
+        // The saves of the start are a change of their own: a quiet second after them.
+        m_timers->advance(2000);
+    }
+    void cleanup()
+    {
+        m_store.reset();
+        m_timers.reset();
+        m_hold.reset();
+        m_sandbox.reset();
+    }
+
+    void burstIsSavedOnceASecond_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("lighting levels (config.ini)") << int(Lighting);
+        QTest::newRow("pages (config.json and config.ini)") << int(Page);
+        QTest::newRow("preferred sources (config.ini)") << int(PreferredSource);
+        QTest::newRow("titles (headings.json)") << int(Title);
+    }
+    void burstIsSavedOnceASecond()
+    {
+        QFETCH(int, kind);
+        const int before = m_sandbox->sync.count;
+
+        // The first change after a quiet second is on disk at once, each of its files
+        // with its own sync.
+        apply(Kind(kind), 1);
+        const int firstChange = m_sandbox->sync.count - before;
+        QVERIFY(firstChange >= 1);
+        QVERIFY(onDisk(Kind(kind), 1));
+
+        int last = 1;
+        for (int step = 1; step < kCommandsASecond * kSeconds; ++step) {
+            m_timers->advance(1000 / kCommandsASecond);
+            last = step + 1;
+            apply(Kind(kind), last);
+        }
+        // The first change, then at most one sync a second for all files together.
+        QVERIFY2(m_sandbox->sync.count - before <= firstChange + kSeconds,
+                 qPrintable(QString::number(m_sandbox->sync.count - before)));
+        QVERIFY(!onDisk(Kind(kind), last));
+        // The last change is on disk within a second.
+        m_timers->advance(1000);
+        QVERIFY(onDisk(Kind(kind), last));
+        const int settled = m_sandbox->sync.count;
+        m_timers->advance(5000);
+        QCOMPARE(m_sandbox->sync.count, settled);
+    }
+
+    // Both files of one change are saved at once, not one of them a second later.
+    void oneChangeSavesAllItsFilesAtOnce()
+    {
+        m_store->SetActivePage(1);
+        QCOMPARE(m_sandbox->readConfig().value("activepage").toInt(), 1);
+        QVERIFY(settingsText().contains("Current%20Page=1"));
+    }
+
+    void quitWritesWhatIsHeldBack()
+    {
+        setTitles("Before");
+        m_timers->advance(100);
+        setTitles("Pending");
+        QVERIFY(!titlesOnDisk().contains("Pending"));
+        // An orderly end of the event loop, as a quit or a caught signal ends it.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QVERIFY(titlesOnDisk().contains("Pending"));
+    }
+
+    void factoryResetDropsWhatIsHeldBack()
+    {
+        QFile defaults(DataFiles::cDefaultChannels);
+        QVERIFY(defaults.open(QIODevice::ReadOnly));
+        const QByteArray defaultTitles = defaults.readAll();
+
+        setTitles("First");
+        m_timers->advance(100);
+        setTitles("Held back");
+        m_store->SetActivePage(1);
+        m_store->DoFactoryReset();
+        QCOMPARE(m_sandbox->lifecycle.quitCount, 1);
+        QCOMPARE(m_sandbox->home.read(DataFiles::cChannels), defaultTitles);
+
+        // Neither the window's end, nor a change on the way out, nor the end writes over it.
+        m_timers->advance(2000);
+        setTitles("After the reset");
+        m_store->SetLightingLevel(4, QStringLiteral("Korvel Protocol"));
+        m_store.reset();
+        QCOMPARE(m_sandbox->home.read(DataFiles::cChannels), defaultTitles);
+        QCOMPARE(m_sandbox->readConfig().value("activepage").toInt(), 0);
+        QVERIFY(settingsText().contains("Lighting%20Level=0"));
+        QVERIFY(settingsText().contains("Current%20Page=0"));
+    }
+
+private:
+    void apply(Kind kind, int round)
+    {
+        switch (kind) {
+        case Lighting:
+            m_store->SetLightingLevel(kLevels[round % 4], QStringLiteral("Korvel Protocol"));
+            break;
+        case Page:
+            m_store->SetActivePage(uchar(round % kPages));
+            break;
+        case PreferredSource:
+            m_store->SetFastnetOriginMap(QStringLiteral("73:%1").arg(round));
+            break;
+        case Title:
+            setTitles(QStringLiteral("Round %1").arg(round));
+            break;
+        }
+    }
+    bool onDisk(Kind kind, int round) const
+    {
+        switch (kind) {
+        case Lighting:
+            return settingsText().contains("Lighting%20Level="
+                                           + QByteArray::number(kLevels[round % 4]) + '\n');
+        case Page:
+            return m_sandbox->readConfig().value("activepage").toInt() == round % kPages
+                && settingsText().contains("Current%20Page=" + QByteArray::number(round % kPages)
+                                           + '\n');
+        case PreferredSource:
+            return settingsText().contains("nodes=73:" + QByteArray::number(round) + '\n');
+        case Title:
+            return titlesOnDisk().contains(QStringLiteral("Round %1").arg(round).toUtf8() + '"');
+        }
+        return false;
+    }
+    void setTitles(const QString &title)
+    {
+        m_store->SetChannelTitle(65, title);
+        m_store->SaveChannels(DataFiles::cChannels);
+    }
+    [[nodiscard]] QByteArray settingsText() const
+    {
+        return m_sandbox->home.read(DataFiles::cSettings);
+    }
+    [[nodiscard]] QByteArray titlesOnDisk() const
+    {
+        return m_sandbox->home.read(DataFiles::cChannels);
+    }
+
+    std::unique_ptr<StoreSandbox> m_sandbox;
+    std::unique_ptr<ScopedEnv> m_hold;
+    std::unique_ptr<FakeTimers> m_timers;
+    std::unique_ptr<DataStore> m_store;
+};
+
+QTEST_GUILESS_MAIN(TestHeldBackSaves)
+#include "tst_heldbacksaves.moc"
