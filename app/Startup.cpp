@@ -58,6 +58,14 @@ void Startup::prepareProcess()
     qInfo("==========================================");
 }
 
+void Startup::logShutDown()
+{
+    AppLifecycle::beginShutDown();
+    qInfo("==========================================");
+    qInfo("==              SHUT DOWN               ==");
+    qInfo("==========================================");
+}
+
 QString Startup::readSerialNumber()
 {
     QFile file(QStringLiteral("serial"));
@@ -92,6 +100,9 @@ Startup::Startup(QGuiApplication &app)
     Backend::registerMetaTypes();
 
     m_backend = new Backend(&m_app);
+    // Every orderly end says so before the held-back saves are written, which the store
+    // connects below.
+    QObject::connect(&m_app, &QCoreApplication::aboutToQuit, m_backend, &logShutDown);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     addModuleImportPath(*m_engine);
     m_store = new DataStore();

@@ -32,6 +32,8 @@ public:
     // output, the display environment, the working directory, the message handler and
     // the start-up banner.
     static void prepareProcess();
+    // The shut-down banner, at every orderly end of the event loop.
+    static void logShutDown();
 
     // The first 11 bytes of the file "serial" in the working directory; empty (with a
     // warning) when it cannot be opened.

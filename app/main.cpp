@@ -1,3 +1,4 @@
+#include "app/ShutdownSignals.h"
 #include "app/Startup.h"
 
 #include <QGuiApplication>
@@ -7,8 +8,10 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
 int main(int argc, char *argv[])
 {
+    ShutdownSignals::catchSignals();
     Startup::prepareProcess();
     QGuiApplication app(argc, argv);
     Startup startup(app);
+    const ShutdownSignals shutdownSignals;
     return app.exec();
 }
