@@ -17,6 +17,11 @@ QString Backend::eventLogFolder()
     return QUrl::fromLocalFile(Home::resolve(LOG_FOLDER)).toString();
 }
 
+double Backend::monotonicMs() const
+{
+    return double(Clock::current().monotonicMs());
+}
+
 void Backend::registerMetaTypes()
 {
     qRegisterMetaType<Backend::Cell>("Backend::Cell");

@@ -132,6 +132,10 @@ public:
     // Cell, cell list and value update travel through queued and by-name connections.
     static void registerMetaTypes();
 
+    // Milliseconds on the clock that never steps, by which the views measure how old a
+    // value is: the wall clock is set from the network and steps.
+    Q_INVOKABLE double monotonicMs() const;
+
 public slots:
     virtual void sendData(Backend::CellData data);
     virtual void populateGrid(QList<Backend::Cell> cells);

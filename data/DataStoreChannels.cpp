@@ -21,11 +21,13 @@ ChannelConfig initialRecord(int channel)
     return record;
 }
 
-// A value is live only from the moment it was stored until 4999 ms later; a clock
-// stepped back makes it aged rather than live for ever.
-bool hasAged(qint64 timestamp)
+// A value is live from the moment it was stored until 4999 ms later on the monotonic
+// clock, whatever the wall clock does meanwhile.
+bool hasAged(const ChannelConfig &record)
 {
-    const qint64 age = Clock::current().wallMs() - timestamp;
+    if (!record.storedMonotonicMs)
+        return true;
+    const qint64 age = Clock::current().monotonicMs() - *record.storedMonotonicMs;
     return age < 0 || age > kStaleAfterMs;
 }
 
@@ -72,6 +74,7 @@ void DataStore::SetChannelData(int channel, double value, QString text, unsigned
     record.format = format;
     record.node = node;
     record.timestamp = Clock::current().wallMs();
+    record.storedMonotonicMs = Clock::current().monotonicMs();
 
     Backend::CellData update;
     update.channel = channel;
@@ -91,7 +94,7 @@ QString DataStore::GetChannelText(int channel)
 {
     QMutexLocker lock(&m_channelLock);
     const ChannelConfig record = recordForReading(channel);
-    return hasAged(record.timestamp) ? kNoValueText : record.text;
+    return hasAged(record) ? kNoValueText : record.text;
 }
 
 unsigned char DataStore::GetChannelFormat(int channel)
@@ -115,7 +118,7 @@ qint64 DataStore::GetChannelTimestamp(int channel)
 bool DataStore::HasChannelDataAged(int channel)
 {
     QMutexLocker lock(&m_channelLock);
-    return hasAged(recordForReading(channel).timestamp);
+    return hasAged(recordForReading(channel));
 }
 
 void DataStore::SetChannelTitle(int channel, QString title)

@@ -64,22 +64,31 @@ private slots:
         QCOMPARE(m_store->GetChannelNode(5000), 9);
     }
 
+    // Age is time on the monotonic clock; the wall clock is set from the network and
+    // steps either way without making a value older or younger.
     void ageing_data()
     {
-        QTest::addColumn<qint64>("step");
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<qint64>("wallStep");
         QTest::addColumn<bool>("aged");
-        QTest::newRow("just stored") << qint64(0) << false;
-        QTest::newRow("4999 ms later") << qint64(4999) << false;
-        QTest::newRow("5000 ms later") << qint64(5000) << true;
-        QTest::newRow("clock stepped back") << qint64(-1) << true;
-        QTest::newRow("clock stepped back an hour") << qint64(-3600000) << true;
+        QTest::newRow("just stored") << qint64(0) << qint64(0) << false;
+        QTest::newRow("4999 ms later") << qint64(4999) << qint64(0) << false;
+        QTest::newRow("5000 ms later") << qint64(5000) << qint64(0) << true;
+        QTest::newRow("wall clock a minute on") << qint64(0) << qint64(60000) << false;
+        QTest::newRow("wall clock a minute back") << qint64(0) << qint64(-60000) << false;
+        QTest::newRow("wall clock a day on") << qint64(1000) << qint64(86400000) << false;
+        QTest::newRow("wall clock a day back") << qint64(1000) << qint64(-86400000) << false;
+        QTest::newRow("wall clock back, 5000 ms later") << qint64(5000) << qint64(-86400000)
+                                                         << true;
     }
     void ageing()
     {
-        QFETCH(qint64, step);
+        QFETCH(qint64, elapsed);
+        QFETCH(qint64, wallStep);
         QFETCH(bool, aged);
         m_store->SetChannelData(193, 12.3, QStringLiteral("12.3"), 0, 1);
-        m_clock->setWall(m_clock->wallMs() + step);
+        m_clock->setWall(m_clock->wallMs() + wallStep);
+        m_clock->advance(elapsed);
         QCOMPARE(m_store->HasChannelDataAged(193), aged);
         QCOMPARE(m_store->GetChannelText(193), aged ? QStringLiteral(" OFF") : QStringLiteral("12.3"));
         // The number and its source stay readable whatever the age.

@@ -251,6 +251,20 @@ private slots:
         QCOMPARE(reply.received, kStatusLine + expected);
     }
 
+    // A value's age is counted on the monotonic clock: the wall clock stepped by the
+    // network time neither blanks a live value nor revives a dead one.
+    void valueAgeIgnoresWallClockSteps()
+    {
+        for (const qint64 step : { 60000LL, -60000LL, 86400000LL, -86400000LL }) {
+            m_sandbox->clock.setWall(m_sandbox->clock.wallMs() + step);
+            QCOMPARE(body(QStringLiteral("fieldid=5")), QByteArray("5=   7.25\r\n"));
+        }
+        m_sandbox->clock.advance(4999);
+        QCOMPARE(body(QStringLiteral("fieldid=5")), QByteArray("5=   7.25\r\n"));
+        m_sandbox->clock.advance(1);
+        QCOMPARE(body(QStringLiteral("fieldid=5")), QByteArray("5=  OFF\r\n"));
+    }
+
     void graph_data()
     {
         QTest::addColumn<QString>("query");

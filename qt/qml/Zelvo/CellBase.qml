@@ -20,11 +20,12 @@ Rectangle {
     // Time without an update after which a value counts as dead.
     property int staleInterval: 5000
 
+    // When restartTimer() last ran, on the back end's monotonic clock: the wall clock is
+    // set from the display network and steps, which must neither blank a live value nor
+    // keep a dead one.
+    property double _restartedAt: -Infinity
     // What is drawn: while selected the heading is shown inverted. Derived, not written,
     // so a colour that a rule writes during the selection is kept when it ends.
-    // When restartTimer() last ran and when the timer was started, on the wall clock.
-    property double _restartedAt: -Infinity
-    property double _armedAt: Date.now()
     readonly property bool selected: state === "SELECTED"
     readonly property color shownHeadingColour: selected ? color : colorOne
     readonly property color shownContrastColour: selected ? colorTwo : colorContrast
@@ -46,14 +47,13 @@ Rectangle {
     // when it fires, waits out what is left since the last restart.
     function restartTimer() {
         timedout = false
-        _restartedAt = Date.now()
+        _restartedAt = backend.monotonicMs()
         if (!dataTimer.running)
             _arm(staleInterval)
     }
 
     function _arm(interval) {
         dataTimer.interval = interval
-        _armedAt = Date.now()
         dataTimer.start()
     }
 
@@ -111,12 +111,8 @@ Rectangle {
         interval: cellBase.staleInterval
         running: true
         onTriggered: {
-            const now = Date.now()
-            // The clock is set from the display network: after a jump the age of the
-            // last value is unknown, and it counts as stale until the next one.
-            const jumped = Math.abs(now - cellBase._armedAt - interval) > 1000
-            const left = cellBase._restartedAt + cellBase.staleInterval - now
-            if (!jumped && left > 0)
+            const left = cellBase._restartedAt + cellBase.staleInterval - backend.monotonicMs()
+            if (left > 0)
                 cellBase._arm(left)
             else
                 cellBase.timedout = true
