@@ -1,4 +1,10 @@
-# Warnings for our own targets, and the sanitizer build.
+# Warnings for our own targets, the log's call sites, and the sanitizer build.
+
+# File and line of every message reach the log writer in release builds too: its budget
+# is kept per call site. The files are named from the top of the tree, so that log lines
+# carry no build machine's folders.
+add_compile_definitions(QT_MESSAGELOGCONTEXT)
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 function(zelvo_set_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
