@@ -1,142 +1,149 @@
 #include "data/LogBudget.h"
 
-#include "data/Seams.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-#include <QMutexLocker>
-#include <QTimer>
+#include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-void warn(const QString &summary)
+// Where the lines of new sources count once the table is full of busy ones.
+const QString kOtherSources = QStringLiteral("other sources");
+
+QString keyOf(const QString &source, const QString &key)
 {
-    qWarning().noquote() << summary;
+    return source + QLatin1Char('\n') + key;
 }
 
 } // namespace
 
-LogBudget::LogBudget(double linesPerSecond, int burst, qint64 reportPeriodMs, QString what,
-                     Reporter reporter)
-    : m_linesPerMs(linesPerSecond / 1000)
-    , m_burst(burst)
-    , m_reportPeriodMs(reportPeriodMs)
-    , m_what(std::move(what))
-    , m_reporter(reporter ? std::move(reporter) : Reporter(warn))
-    , m_tokens(burst)
+LogBudget::Bucket::Bucket(int burst, qint64 intervalMs, qint64 nowMs)
+    : m_intervalMs(intervalMs)
+    , m_capacity(burst * intervalMs)
+    , m_credit(m_capacity)
+    , m_refilledMs(nowMs)
 {
 }
 
-bool LogBudget::take()
+void LogBudget::Bucket::refill(qint64 nowMs)
 {
-    QMutexLocker lock(&m_mutex);
-    const qint64 now = Clock::current().monotonicMs();
-    if (m_started && now > m_refilledMs)
-        m_tokens = std::min(m_burst, m_tokens + double(now - m_refilledMs) * m_linesPerMs);
-    m_started = true;
-    m_refilledMs = now;
-    if (m_tokens >= 1) {
-        m_tokens -= 1;
-        return true;
+    if (nowMs > m_refilledMs)
+        m_credit = std::min(m_capacity, m_credit + (nowMs - m_refilledMs));
+    m_refilledMs = nowMs;
+}
+
+bool LogBudget::take(const Line &line, qint64 nowMs)
+{
+    Source &source = sourceFor(line.source, nowMs);
+    source.bucket.refill(nowMs);
+    m_backstop.refill(nowMs);
+    const bool keyDue = line.key.isEmpty() || keyIsDue(keyOf(line.source, line.key), nowMs);
+    if (!keyDue || !source.bucket.hasLine() || (!line.sparedBackstop && !m_backstop.hasLine())) {
+        countLeftOut(source, nowMs);
+        return false;
     }
+    source.bucket.spend();
+    if (!line.sparedBackstop)
+        m_backstop.spend();
+    if (!line.key.isEmpty())
+        rememberKey(keyOf(line.source, line.key), nowMs);
+    return true;
+}
+
+LogBudget::Source &LogBudget::sourceFor(const QString &name, qint64 nowMs)
+{
+    const auto found = m_sources.find(name);
+    if (found != m_sources.end())
+        return found.value();
+    if (m_sources.size() >= kMaxSources) {
+        // A source with a full budget and nothing to report is as good as new. Failing
+        // that, one with nothing to report: forgotten, it can come back to at most a
+        // burst, and the backstop bounds what all of them add.
+        m_sources.removeIf([nowMs](QHash<QString, Source>::iterator entry) {
+            Source &source = entry.value();
+            source.bucket.refill(nowMs);
+            return source.bucket.full() && source.leftOut == 0;
+        });
+        if (m_sources.size() >= kMaxSources)
+            m_sources.removeIf([](QHash<QString, Source>::iterator entry) {
+                return entry.value().leftOut == 0 && entry.key() != kOtherSources;
+            });
+    }
+    const QString &slot = m_sources.size() >= kMaxSources ? kOtherSources : name;
+    auto entry = m_sources.find(slot);
+    if (entry == m_sources.end())
+        entry = m_sources.insert(slot, Source { Bucket(kSourceBurst, kSourceIntervalMs, nowMs) });
+    return entry.value();
+}
+
+bool LogBudget::keyIsDue(const QString &key, qint64 nowMs) const
+{
+    const auto found = m_keyWrittenMs.constFind(key);
+    return found == m_keyWrittenMs.cend() || nowMs - found.value() >= kKeyPeriodMs;
+}
+
+void LogBudget::rememberKey(const QString &key, qint64 nowMs)
+{
+    if (!m_keyWrittenMs.contains(key) && m_keyWrittenMs.size() >= kMaxKeys) {
+        m_keyWrittenMs.removeIf([nowMs](QHash<QString, qint64>::iterator entry) {
+            return nowMs - entry.value() >= kKeyPeriodMs;
+        });
+        // Every key still within its period: the newcomer is not remembered, and its
+        // source's budget bounds what such keys add.
+        if (m_keyWrittenMs.size() >= kMaxKeys)
+            return;
+    }
+    m_keyWrittenMs.insert(key, nowMs);
+}
+
+void LogBudget::countLeftOut(Source &source, qint64 nowMs)
+{
+    ++source.leftOut;
     if (m_leftOut++ == 0)
-        m_firstLeftOutMs = now;
-    if (!m_timerArmed) {
-        // The summary comes even when the flood stops and nothing else is logged. The
-        // timer starts on the GUI thread, whichever thread logs.
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            m_timerArmed = true;
-            QMetaObject::invokeMethod(
-                app,
-                [this, app] {
-                    QTimer::singleShot(m_reportPeriodMs, app, [this] {
-                        {
-                            QMutexLocker lock(&m_mutex);
-                            m_timerArmed = false;
-                        }
-                        report();
-                    });
-                },
-                Qt::QueuedConnection);
-        }
-    }
-    return false;
+        m_firstLeftOutMs = nowMs;
 }
 
-QString LogBudget::summaryLocked()
+bool LogBudget::summaryDue(qint64 nowMs) const
 {
-    const int leftOut = m_leftOut;
+    return m_leftOut > 0 && nowMs - m_firstLeftOutMs >= kReportPeriodMs;
+}
+
+QString LogBudget::takeSummary()
+{
+    if (m_leftOut == 0)
+        return {};
+    QList<std::pair<int, QString>> losers;
+    for (auto entry = m_sources.begin(); entry != m_sources.end(); ++entry) {
+        if (entry->leftOut > 0)
+            losers.append({ entry->leftOut, entry.key() });
+        entry->leftOut = 0;
+    }
+    // The most first, then by name, so that the line is the same for the same losses.
+    std::sort(losers.begin(), losers.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    QString names;
+    if (losers.size() == 1) {
+        names = QStringLiteral("all from ") + losers.first().second;
+    } else {
+        QStringList worst;
+        for (int i = 0; i < std::min<qsizetype>(kSourcesNamed, losers.size()); ++i)
+            worst << QStringLiteral("%1 (%2)").arg(losers.at(i).second).arg(losers.at(i).first);
+        names = QStringLiteral("most from ") + worst.join(QStringLiteral(", "));
+    }
+    const QString summary = QStringLiteral("%1 lines left out of the log in the last %2 s, %3.")
+                                .arg(m_leftOut)
+                                .arg(kReportPeriodMs / 1000)
+                                .arg(names);
     m_leftOut = 0;
-    if (leftOut == 0)
-        return {};
-    return QStringLiteral("%1 %2 left out of the log in the last %3 s.")
-        .arg(leftOut)
-        .arg(m_what)
-        .arg(m_reportPeriodMs / 1000);
-}
-
-QString LogBudget::dueSummary()
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_leftOut == 0 || Clock::current().monotonicMs() - m_firstLeftOutMs < m_reportPeriodMs)
-        return {};
-    return summaryLocked();
-}
-
-void LogBudget::report()
-{
-    QString summary;
-    {
-        QMutexLocker lock(&m_mutex);
-        summary = summaryLocked();
-    }
-    if (!summary.isEmpty())
-        m_reporter(summary);
-}
-
-int LogBudget::leftOut() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_leftOut;
+    return summary;
 }
 
 void LogBudget::reset()
 {
-    QMutexLocker lock(&m_mutex);
-    m_tokens = m_burst;
-    m_started = false;
+    m_sources.clear();
+    m_keyWrittenMs.clear();
+    m_backstop = Bucket(kBackstopBurst, kBackstopIntervalMs, 0);
     m_leftOut = 0;
-    m_timerArmed = false;
-}
-
-LogBudget &LogBudget::datagrams()
-{
-    static LogBudget budget(0.1, 10, 60000,
-                            QStringLiteral("warnings about display-network datagrams"));
-    return budget;
-}
-
-LogOncePerKey::LogOncePerKey(qint64 periodMs, int maxKeys)
-    : m_periodMs(periodMs)
-    , m_maxKeys(maxKeys)
-{
-}
-
-bool LogOncePerKey::take(const QString &key)
-{
-    const qint64 now = Clock::current().monotonicMs();
-    const auto found = m_lastMs.constFind(key);
-    if (found != m_lastMs.cend() && now - found.value() < m_periodMs)
-        return false;
-    if (found == m_lastMs.cend() && m_lastMs.size() >= m_maxKeys) {
-        m_lastMs.removeIf([&](const auto &entry) { return now - entry.value() >= m_periodMs; });
-        // Every key still within its period: the newcomer is not remembered, and the
-        // log writer's own budget bounds what it adds.
-        if (m_lastMs.size() >= m_maxKeys)
-            return true;
-    }
-    m_lastMs.insert(key, now);
-    return true;
+    m_firstLeftOutMs = 0;
 }

@@ -1,70 +1,90 @@
 #pragma once
 
 #include <QHash>
-#include <QMutex>
 #include <QString>
 
-#include <functional>
-
-// Caps the log lines a source can cause. Every log line is followed by a disk sync, so a
-// flood (outside input, a lasting fault, a timer) would otherwise wear out the flash and
-// freeze the screen. A token bucket: a burst of lines may pass at once, so that the log
-// shows how a flood began, then a steady allowance. Lines over the budget are counted,
-// and one summary line per report period says how many were left out. A budget that has
-// left lines out must live as long as the application, which holds its summary timer.
+// Decides which log lines are written while the program runs. Every line costs a disk
+// sync, so whatever can repeat (outside input, a lasting fault, a timer) must not wear out
+// the flash, and no busy source may silence another: a person's action, the start of a
+// warning and the reason for a restart are written whatever else floods.
+//
+// A source is a line's call site (Qt's own messages: their category). Each source has a
+// budget of its own: a burst of kSourceBurst lines, then one line every kSourceIntervalMs.
+// A backstop over all sources, a minute of lines at kBackstopIntervalMs each, guards
+// against many sources at once; the lines that must be written are spared it. A line about
+// a key (a peer's address, say) passes besides at most once per key every kKeyPeriodMs.
+// The lines left out are counted per source for a summary line that names the worst.
+//
+// Not thread-safe: the log writer asks it under its own lock. Times are monotonic.
 class LogBudget
 {
 public:
-    // Writes the summary line; by default a warning through the message handler.
-    using Reporter = std::function<void(const QString &summary)>;
+    static constexpr int kSourceBurst = 5;
+    static constexpr qint64 kSourceIntervalMs = 10000;
+    static constexpr int kBackstopBurst = 300;
+    static constexpr qint64 kBackstopIntervalMs = 200;
+    static constexpr qint64 kKeyPeriodMs = 60000;
+    static constexpr qint64 kReportPeriodMs = 60000;
+    // What is remembered is bounded, however many call sites, Qt categories or keys come.
+    static constexpr int kMaxSources = 512;
+    static constexpr int kMaxKeys = 256;
+    // The sources named in a summary, the most left out first.
+    static constexpr int kSourcesNamed = 3;
 
-    LogBudget(double linesPerSecond, int burst, qint64 reportPeriodMs, QString what,
-              Reporter reporter = {});
+    struct Line
+    {
+        QString source;
+        // Empty for a line about nothing in particular.
+        QString key;
+        // A line that must be written whatever the sum of all sources (a critical line):
+        // only its own source's budget holds it back.
+        bool sparedBackstop = false;
+    };
 
-    // True when one more line may be written now; otherwise the line is counted, and a
-    // summary is scheduled for the end of the report period.
-    [[nodiscard]] bool take();
-    // The summary of the lines left out, once the report period since the first of them
-    // has passed; empty otherwise. The count starts again.
-    [[nodiscard]] QString dueSummary();
-    // Writes the summary of the lines left out so far, if any, and starts the count again.
-    void report();
-    [[nodiscard]] int leftOut() const;
-    // A full burst, nothing counted, as at process start.
+    // True when line may be written at nowMs, and then it is charged; otherwise it is
+    // counted as left out of its source.
+    [[nodiscard]] bool take(const Line &line, qint64 nowMs);
+    // A summary is due a report period after the first line left out since the last one.
+    [[nodiscard]] bool summaryDue(qint64 nowMs) const;
+    // "N lines left out of the log in the last 60 s, ..." naming the sources that lost
+    // most; empty when none was left out. The counts start again.
+    [[nodiscard]] QString takeSummary();
+    // Full budgets, nothing remembered or counted, as at process start.
     void reset();
 
-    // Warnings caused by datagrams from the display network: a small share of the log
-    // writer's own budget, so that a flood from the network leaves room for the rest.
-    [[nodiscard]] static LogBudget &datagrams();
-
 private:
-    QString summaryLocked();
+    // Lines due as whole milliseconds of credit, so that the sums are exact: a line costs
+    // one interval, and credit grows by one a millisecond up to a burst's worth.
+    class Bucket
+    {
+    public:
+        Bucket(int burst, qint64 intervalMs, qint64 nowMs);
+        void refill(qint64 nowMs);
+        [[nodiscard]] bool hasLine() const { return m_credit >= m_intervalMs; }
+        void spend() { m_credit -= m_intervalMs; }
+        [[nodiscard]] bool full() const { return m_credit >= m_capacity; }
 
-    const double m_linesPerMs;
-    const double m_burst;
-    const qint64 m_reportPeriodMs;
-    const QString m_what;
-    const Reporter m_reporter;
-    mutable QMutex m_mutex;
-    double m_tokens;
-    qint64 m_refilledMs = 0;
-    bool m_started = false;
+    private:
+        qint64 m_intervalMs;
+        qint64 m_capacity;
+        qint64 m_credit;
+        qint64 m_refilledMs;
+    };
+
+    struct Source
+    {
+        Bucket bucket;
+        int leftOut = 0;
+    };
+
+    Source &sourceFor(const QString &name, qint64 nowMs);
+    [[nodiscard]] bool keyIsDue(const QString &key, qint64 nowMs) const;
+    void rememberKey(const QString &key, qint64 nowMs);
+    void countLeftOut(Source &source, qint64 nowMs);
+
+    QHash<QString, Source> m_sources;
+    QHash<QString, qint64> m_keyWrittenMs;
+    Bucket m_backstop { kBackstopBurst, kBackstopIntervalMs, 0 };
     int m_leftOut = 0;
     qint64 m_firstLeftOutMs = 0;
-    bool m_timerArmed = false;
-};
-
-// At most one line per key (a peer's address, say) per period. Remembers a bounded number
-// of keys, so that a flood of new keys cannot grow it.
-class LogOncePerKey
-{
-public:
-    explicit LogOncePerKey(qint64 periodMs, int maxKeys = 256);
-    // True when a line about key may be written now.
-    [[nodiscard]] bool take(const QString &key);
-
-private:
-    const qint64 m_periodMs;
-    const int m_maxKeys;
-    QHash<QString, qint64> m_lastMs;
 };

@@ -3,32 +3,21 @@
 #include "data/LogBudget.h"
 #include "data/Seams.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 enum class FolderStatus { Unchecked = 0, Present = 1, Failed = 2 };
-
-// Set while this thread writes the budget's own summary, which always passes.
-thread_local bool t_writingSummary = false;
-
-LogBudget makeBudget()
-{
-    return LogBudget(kLogLinesPerSecond, kLogBurstLines, kLogReportPeriodMs,
-                     QStringLiteral("lines"), [](const QString &summary) {
-                         // Straight to the writer, whichever handler is installed.
-                         t_writingSummary = true;
-                         ZelvoInternalLog(QtWarningMsg, QMessageLogContext(), summary);
-                         t_writingSummary = false;
-                     });
-}
 
 struct LogWriterState
 {
@@ -37,10 +26,16 @@ struct LogWriterState
     FolderStatus folderStatus = FolderStatus::Unchecked;
     bool timeIsValid = false;
     QString lastLoggedMessage;
+    // The last message offered, written or left out: a critical message that repeats it is
+    // not written to the critical log again.
+    QString lastOfferedMessage;
     bool timerStarted = false;
     qint64 timerStartMs = 0;
     LogPhase phase = LogPhase::StartUp;
-    LogBudget budget = makeBudget();
+    LogBudget budget;
+    bool summaryTimerArmed = false;
+    // Counts the resets, so that a summary timer armed before one does nothing.
+    quint64 generation = 0;
 };
 
 LogWriterState &state()
@@ -48,6 +43,11 @@ LogWriterState &state()
     static LogWriterState s;
     return s;
 }
+
+// Lines the budget left out of those this thread logged, for LogReceipt.
+thread_local quint64 t_leftOutLines = 0;
+// What the lines this thread logs are about, for LogKey.
+thread_local const QString *t_logKey = nullptr;
 
 // Set while this thread is inside the handler: a message raised by the handler's own
 // work (a Qt warning from QFile, say) is dropped instead of deadlocking on the mutex.
@@ -168,11 +168,19 @@ void appendCritical(const LogWriterState &s, const QString &message)
             .toUtf8());
 }
 
+// Every new critical message goes to the critical log, also one that the budget leaves out
+// of the event log: the critical log costs no sync.
+bool isNewCriticalLocked(const LogWriterState &s, QtMsgType type, const QString &message)
+{
+    return type == QtCriticalMsg && message != s.lastLoggedMessage
+        && message != s.lastOfferedMessage;
+}
+
 void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
                   const QString &message)
 {
     const QString path = logFilePathLocked(s);
-    if (type == QtCriticalMsg && message != s.lastLoggedMessage)
+    if (isNewCriticalLocked(s, type, message))
         appendCritical(s, message);
 
     QFile file(path);
@@ -188,13 +196,67 @@ void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &c
     }
 }
 
-// A repeat writes nothing and costs nothing; the summary and a fatal line always pass.
-bool passesBudgetLocked(LogWriterState &s, QtMsgType type, const QString &message)
+// A line's source: its call site. Qt's own messages carry no file (Qt is built without
+// the context) or come from Qt's categories; they count by their category.
+QString sourceOf(const QMessageLogContext &context)
 {
-    if (s.phase != LogPhase::Running || t_writingSummary || type == QtFatalMsg
-        || message == s.lastLoggedMessage)
+    const char *category = context.category ? context.category : "default";
+    if (context.file && *context.file && std::strncmp(category, "qt.", 3) != 0)
+        return QString::fromUtf8(context.file) + QLatin1Char(':') + QString::number(context.line);
+    return QString::fromUtf8(category);
+}
+
+// A repeat writes nothing and costs nothing; a fatal line always passes. Critical lines
+// are spared the backstop, not their own source's budget: a flood of them could
+// otherwise still wear out the flash.
+bool passesBudgetLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
+                        const QString &message)
+{
+    if (s.phase != LogPhase::Running || type == QtFatalMsg || message == s.lastLoggedMessage)
         return true;
-    return s.budget.take();
+    const LogBudget::Line line { sourceOf(context), t_logKey ? *t_logKey : QString(),
+                                 type == QtCriticalMsg };
+    return s.budget.take(line, Clock::current().monotonicMs());
+}
+
+// The summary of the lines left out (when it is due, or whatever is pending), straight
+// into the log.
+void writeSummaryLocked(LogWriterState &s, bool onlyWhenDue)
+{
+    if (onlyWhenDue && !s.budget.summaryDue(Clock::current().monotonicMs()))
+        return;
+    const QString summary = s.budget.takeSummary();
+    if (!summary.isEmpty())
+        appendLocked(s, QtWarningMsg, QMessageLogContext(), summary);
+}
+
+void writeSummaryOnTimer(quint64 generation)
+{
+    const HandlerGuard guard;
+    LogWriterState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (generation != s.generation)
+        return;
+    s.summaryTimerArmed = false;
+    writeSummaryLocked(s, false);
+}
+
+// The summary comes even when the flood stops and nothing else is logged. The timer
+// starts on the GUI thread, whichever thread logs.
+void armSummaryTimerLocked(LogWriterState &s)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (s.summaryTimerArmed || !app)
+        return;
+    s.summaryTimerArmed = true;
+    const quint64 generation = s.generation;
+    QMetaObject::invokeMethod(
+        app,
+        [app, generation] {
+            QTimer::singleShot(int(LogBudget::kReportPeriodMs), app,
+                               [generation] { writeSummaryOnTimer(generation); });
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -228,14 +290,17 @@ void ZelvoInternalLog(QtMsgType type, const QMessageLogContext &context, const Q
         LogWriterState &s = state();
         QMutexLocker lock(&s.mutex);
 
-        const bool passes = passesBudgetLocked(s, type, message);
-        if (s.phase == LogPhase::Running) {
-            const QString summary = s.budget.dueSummary();
-            if (!summary.isEmpty())
-                appendLocked(s, QtWarningMsg, QMessageLogContext(), summary);
-        }
-        if (passes)
+        const bool passes = passesBudgetLocked(s, type, context, message);
+        writeSummaryLocked(s, true);
+        if (passes) {
             appendLocked(s, type, context, message);
+        } else {
+            ++t_leftOutLines;
+            if (isNewCriticalLocked(s, type, message))
+                appendCritical(s, message);
+            armSummaryTimerLocked(s);
+        }
+        s.lastOfferedMessage = message;
     }
     if (type == QtFatalMsg)
         std::abort();
@@ -243,15 +308,13 @@ void ZelvoInternalLog(QtMsgType type, const QMessageLogContext &context, const Q
 
 void SetLogPhase(LogPhase phase)
 {
+    const HandlerGuard guard;
     LogWriterState &s = state();
-    {
-        const HandlerGuard guard;
-        QMutexLocker lock(&s.mutex);
-        s.phase = phase;
-    }
+    QMutexLocker lock(&s.mutex);
     // What the flood left out is told before the lines of shut-down.
     if (phase == LogPhase::ShutDown)
-        s.budget.report();
+        writeSummaryLocked(s, false);
+    s.phase = phase;
 }
 
 void SetTimeValid(bool valid)
@@ -288,8 +351,33 @@ void ResetLogWriter()
     s.folderStatus = FolderStatus::Unchecked;
     s.timeIsValid = false;
     s.lastLoggedMessage.clear();
+    s.lastOfferedMessage.clear();
     s.timerStarted = false;
     s.timerStartMs = 0;
     s.phase = LogPhase::StartUp;
     s.budget.reset();
+    s.summaryTimerArmed = false;
+    ++s.generation;
+}
+
+LogReceipt::LogReceipt()
+    : m_leftOutBefore(t_leftOutLines)
+{
+}
+
+bool LogReceipt::written() const
+{
+    return t_leftOutLines == m_leftOutBefore;
+}
+
+LogKey::LogKey(QString key)
+    : m_key(std::move(key))
+    , m_outer(t_logKey)
+{
+    t_logKey = &m_key;
+}
+
+LogKey::~LogKey()
+{
+    t_logKey = m_outer;
 }

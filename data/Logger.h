@@ -15,16 +15,10 @@ inline const QString LOG_NAME_TEMP = QStringLiteral("/opt/Zelvo/www/logs/event_l
 inline const QString LOG_NAME_CRITICAL = QStringLiteral("/opt/Zelvo/critical.log");
 inline const QString LOG_NAME_INTERNAL = QStringLiteral("internal.log");
 
-// Every line costs a whole-disk sync, so while the program runs the lines pass under one
-// budget: a burst of kLogBurstLines, then kLogLinesPerSecond on average, so that even a
-// minute of flood stays under a line a second. The lines left out are counted and
-// reported in one line per kLogReportPeriodMs.
-constexpr double kLogLinesPerSecond = 0.5;
-constexpr int kLogBurstLines = 20;
-constexpr qint64 kLogReportPeriodMs = 60000;
-
-// The lines of start-up and of shut-down always reach the log; the budget holds only
-// while the program runs. A process starts in StartUp.
+// Every line costs a whole-disk sync, so while the program runs every line passes the
+// log budget (LogBudget): per call site, with a backstop over all of them. The lines of
+// start-up and of shut-down always reach the log, and so does the reason of a quit or
+// restart, which is logged once the shut-down has begun. A process starts in StartUp.
 enum class LogPhase { StartUp, Running, ShutDown };
 void SetLogPhase(LogPhase phase);
 
@@ -48,3 +42,34 @@ void SetTimeValid(bool valid);
 // Forgets the date, folder state, last message, clock validity, phase and budget, as at
 // process start.
 void ResetLogWriter();
+
+// Tells whether the lines this thread logs while it lives reached the log: a line that the
+// budget leaves out makes written() false. For callers whose bookkeeping rests on their
+// line, such as a lasting condition, which counts its line as logged only once it was.
+// Another message handler (a test's) leaves every line written.
+class LogReceipt
+{
+public:
+    LogReceipt();
+    LogReceipt(const LogReceipt &) = delete;
+    LogReceipt &operator=(const LogReceipt &) = delete;
+    [[nodiscard]] bool written() const;
+
+private:
+    quint64 m_leftOutBefore;
+};
+
+// The lines this thread logs while it lives are about key (a peer's address, say): within
+// their call site's budget, at most one line per key a minute (LogBudget::kKeyPeriodMs).
+class LogKey
+{
+public:
+    explicit LogKey(QString key);
+    ~LogKey();
+    LogKey(const LogKey &) = delete;
+    LogKey &operator=(const LogKey &) = delete;
+
+private:
+    const QString m_key;
+    const QString *const m_outer;
+};

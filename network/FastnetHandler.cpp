@@ -1,7 +1,6 @@
 #include "network/FastnetHandler.h"
 
 #include "data/DataStore.h"
-#include "data/LogBudget.h"
 #include "data/Utility.h"
 #include "network/FastNetUtils.h"
 #include "network/FastnetFrame.h"
@@ -213,19 +212,18 @@ uchar FastnetHandler::GetFastnetData(uchar format, const quint8 *data, int remai
     case 2:
         if (remaining >= 2)
             value = qFromBigEndian<qint16>(data);
-        else if (LogBudget::datagrams().take())
+        else
             qWarning() << "messageLength is" << remaining << ". Should be at least 2.";
         break;
     case 4:
         if (remaining >= 4)
             value = qFromBigEndian<qint32>(data);
-        else if (LogBudget::datagrams().take())
+        else
             qWarning() << "messageLength is" << remaining << ". Should be at least 4.";
         break;
     default:
-        if (LogBudget::datagrams().take())
-            qInfo() << "Unknown Fastnet Format:" << QString::number(format, 16).toUpper()
-                    << "(Hex) | Format Length:" << 0;
+        qInfo() << "Unknown Fastnet Format:" << QString::number(format, 16).toUpper()
+                << "(Hex) | Format Length:" << 0;
         break;
     }
     return size;
@@ -247,14 +245,12 @@ void FastnetHandler::HandleDataCmd(const FastnetFrame &frame)
                 if (magnetic != m_store->GetIsBearingMagnetic())
                     m_store->SetBearingMode(magnetic);
             } else {
-                if (LogBudget::datagrams().take())
-                    qInfo() << "Failed check: (i + 1 >= length)";
+                qInfo() << "Failed check: (i + 1 >= length)";
             }
             return;
         }
         if (i == bodyEnd) {
-            if (LogBudget::datagrams().take())
-                qInfo() << "Failed check: (i + 1 >= size + FASTNET_HEADER_SIZE)";
+            qInfo() << "Failed check: (i + 1 >= size + FASTNET_HEADER_SIZE)";
             return;
         }
 

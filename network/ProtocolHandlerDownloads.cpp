@@ -2,7 +2,6 @@
 
 #include "network/ProtocolHandler.h"
 
-#include "data/LogBudget.h"
 #include "data/SafeSave.h"
 #include "data/Seams.h"
 #include "network/DownloadServer.h"
@@ -62,9 +61,8 @@ bool ProtocolHandler::isFromDownloadServer(const char *what) const
 {
     if (DownloadServer::isServerHost(m_downloadServer, m_datagramSource))
         return true;
-    if (LogBudget::datagrams().take())
-        qWarning() << "ProtocolHandler:: Ignored" << what << "request from"
-                   << QHostAddress(m_datagramSource).toString() << "(not the download server)";
+    qWarning() << "ProtocolHandler:: Ignored" << what << "request from"
+               << QHostAddress(m_datagramSource).toString() << "(not the download server)";
     return false;
 }
 

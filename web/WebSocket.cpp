@@ -1,5 +1,6 @@
 #include "web/WebSocket.h"
 
+#include "data/Logger.h"
 #include "web/WebRequestHandler.h"
 
 #include <QDebug>
@@ -69,8 +70,11 @@ void WebSocket::HandleNewConnection()
         const QHostAddress peer = connection->peerAddress();
         const bool allowed = IsAllowedPeer(m_network, peer);
         if (!allowed || m_connections >= kMaxConnections) {
-            if (!allowed && m_refusalsLogged.take(peer.toString()))
+            if (!allowed) {
+                // Once a minute per address, however often it tries.
+                const LogKey aboutPeer(peer.toString());
                 qWarning() << "WebSocket: Refused connection from" << peer.toString();
+            }
             connection->abort();
             connection->deleteLater();
             continue;

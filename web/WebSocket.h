@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/LogBudget.h"
 #include "network/DisplayNetwork.h"
 #include "web/HttpRequestReader.h"
 
@@ -89,6 +88,4 @@ private:
     int m_lingering = 0;
     // Connections not answered yet.
     QHash<QTcpSocket *, HttpRequestReader> m_readers;
-    // A refused peer is logged at most once a minute, however often it tries.
-    LogOncePerKey m_refusalsLogged { 60 * 1000 };
 };

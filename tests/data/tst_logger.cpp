@@ -30,6 +30,20 @@ void log(QtMsgType type, const QString &message, const char *file = "src.cpp", i
     ZelvoInternalLog(type, context, message);
 }
 
+// Logs message as from site: "file:line", a call site of ours, or a category alone, as
+// Qt's own messages come.
+void logFrom(const QByteArray &site, QtMsgType type, const QString &message)
+{
+    const qsizetype colon = site.lastIndexOf(':');
+    if (colon < 0) {
+        const QMessageLogContext context(nullptr, 0, nullptr, site.constData());
+        ZelvoInternalLog(type, context, message);
+        return;
+    }
+    const QByteArray file = site.left(colon);
+    log(type, message, file.constData(), site.mid(colon + 1).toInt());
+}
+
 // A sync that logs: the handler calls it while it holds its lock.
 class LoggingSync final : public DiskSync
 {
@@ -58,6 +72,17 @@ public:
     qint64 monotonicMs() const override { return 0; }
     bool setWallMs(qint64) override { return false; }
 };
+
+// Many sources at once, each within its own budget, spend the backstop.
+void spendTheBackstop()
+{
+    constexpr int kSources = LogBudget::kBackstopBurst / LogBudget::kSourceBurst + 20;
+    for (int i = 0; i < kSources; ++i) {
+        for (int n = 0; n < LogBudget::kSourceBurst; ++n)
+            logFrom("flood.cpp:" + QByteArray::number(i), QtWarningMsg,
+                    QStringLiteral("flood %1 %2").arg(i).arg(n));
+    }
+}
 
 } // namespace
 
@@ -259,46 +284,195 @@ private slots:
         QCOMPARE(m_home->read(kTemp), QByteArray("00:00:00 - Info: outer\n"));
     }
 
-    // While the program runs every line passes under one budget: a burst lets a flood's
-    // first lines through, then a steady allowance; start-up and shut-down are never cut.
-    // Only a written line syncs the disk.
-    void budgetOfTheRunningProgram_data()
+    // While the program runs a call site's lines pass under a budget of its own: a burst
+    // lets a flood's first lines through, then a steady allowance; start-up and shut-down
+    // are never cut, and steps of the wall clock change nothing. Only a written line syncs
+    // the disk.
+    void budgetOfOneSource_data()
     {
         QTest::addColumn<int>("phase");
         QTest::addColumn<int>("intervalMs");
         QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("wallClockSteps");
         QTest::addColumn<int>("written");
         const int running = int(LogPhase::Running);
-        QTest::newRow("start-up: all kept") << int(LogPhase::StartUp) << 0 << 100 << 100;
-        QTest::newRow("shut-down: all kept") << int(LogPhase::ShutDown) << 0 << 100 << 100;
-        QTest::newRow("flood at once: the burst") << running << 0 << 100 << kLogBurstLines;
-        QTest::newRow("a minute at 10/s: burst and steady rate") << running << 100 << 600 << 49;
-        QTest::newRow("a line every 2 s: none left out") << running << 2000 << 100 << 100;
+        const int burst = LogBudget::kSourceBurst;
+        QTest::newRow("start-up: all kept") << int(LogPhase::StartUp) << 0 << 100 << false << 100;
+        QTest::newRow("shut-down: all kept") << int(LogPhase::ShutDown) << 0 << 100 << false << 100;
+        QTest::newRow("flood at once: the burst") << running << 0 << 100 << false << burst;
+        QTest::newRow("a minute at 10/s: burst and steady rate")
+            << running << 100 << 600 << false << burst + 5;
+        QTest::newRow("a line every 10 s: none left out")
+            << running << 10000 << 100 << false << 100;
+        QTest::newRow("wall clock stepping a day back and forth: the burst")
+            << running << 0 << 100 << true << burst;
     }
-    void budgetOfTheRunningProgram()
+    void budgetOfOneSource()
     {
         QFETCH(int, phase);
         QFETCH(int, intervalMs);
         QFETCH(int, offered);
+        QFETCH(bool, wallClockSteps);
         QFETCH(int, written);
         SetLogPhase(LogPhase(phase));
         for (int i = 0; i < offered; ++i) {
             log(QtWarningMsg, QStringLiteral("line %1").arg(i));
             m_clock->advance(intervalMs);
+            if (wallClockSteps)
+                m_clock->setWall(mayFirst() + (i % 2 ? -1 : 1) * 24 * 3600 * 1000);
         }
         QCOMPARE(m_home->read(kTemp).count("Warning: line "), written);
         QCOMPARE(m_sync->count.load(), written);
     }
 
+    // A busy source never takes another's lines: after 200 lines of one, a line of any
+    // other is written at once, a critical one in both logs. Qt's own messages, which
+    // carry no file, count by their category.
+    void sourcesHaveBudgetsOfTheirOwn_data()
+    {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::addColumn<QByteArray>("site");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an action's confirmation after datagrams")
+            << QByteArray("network/FastnetHandler.cpp:225")
+            << QByteArray("web/WebRequestHandlerControl.cpp:203") << int(QtInfoMsg)
+            << "Successfully reset to default channel titles.";
+        QTest::newRow("a warning's start after refused peers")
+            << QByteArray("web/WebSocket.cpp:75") << QByteArray("app/Statistics.cpp:262")
+            << int(QtCriticalMsg) << "Low voltage warning";
+        QTest::newRow("another line of the same file")
+            << QByteArray("app/Statistics.cpp:170") << QByteArray("app/Statistics.cpp:262")
+            << int(QtCriticalMsg) << "Low voltage warning";
+        QTest::newRow("a call site after Qt's own warnings")
+            << QByteArray("qt.text.font.db") << QByteArray("web/WebRequestHandlerControl.cpp:81")
+            << int(QtInfoMsg) << "Factory reset successful.";
+        QTest::newRow("a Qt category after another one")
+            << QByteArray("qt.text.font.db") << QByteArray("qt.network.ssl") << int(QtWarningMsg)
+            << "QSslSocket: cannot resolve";
+    }
+    void sourcesHaveBudgetsOfTheirOwn()
+    {
+        QFETCH(QByteArray, flood);
+        QFETCH(QByteArray, site);
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        SetLogPhase(LogPhase::Running);
+        for (int i = 0; i < 200; ++i)
+            logFrom(flood, QtWarningMsg, QStringLiteral("flood %1").arg(i));
+        logFrom(site, QtMsgType(type), message);
+
+        const QByteArray text = m_home->read(kTemp);
+        QCOMPARE(text.count("Warning: flood "), LogBudget::kSourceBurst);
+        QCOMPARE(text.count(message.toUtf8()), 1);
+        QCOMPARE(m_home->read(QStringLiteral("critical.log")).count(message.toUtf8()),
+                 type == QtCriticalMsg ? 1 : 0);
+    }
+
+    // Many sources at once meet the backstop, a minute of lines and then five a second: a
+    // person's hundred actions in half a minute are all kept.
+    void backstopOverAllSources_data()
+    {
+        QTest::addColumn<int>("sources");
+        QTest::addColumn<int>("spacingMs");
+        QTest::addColumn<int>("written");
+        QTest::newRow("a person's hundred actions in half a minute: all kept") << 100 << 300 << 100;
+        QTest::newRow("400 sources at once: a minute's worth")
+            << 400 << 0 << LogBudget::kBackstopBurst;
+        QTest::newRow("a source every 50 ms from 0 to 30 s: a minute's worth and five a second")
+            << 601 << 50 << LogBudget::kBackstopBurst + 5 * 30;
+    }
+    void backstopOverAllSources()
+    {
+        QFETCH(int, sources);
+        QFETCH(int, spacingMs);
+        QFETCH(int, written);
+        SetLogPhase(LogPhase::Running);
+        for (int i = 0; i < sources; ++i) {
+            logFrom("action.cpp:" + QByteArray::number(i), QtInfoMsg,
+                    QStringLiteral("action %1").arg(i));
+            m_clock->advance(spacingMs);
+        }
+        QCOMPARE(m_home->read(kTemp).count("Info: action "), written);
+    }
+
+    // Critical lines are spared the backstop; with it spent, other lines wait for its
+    // refill of five a second.
+    void backstopSparesCriticalLines()
+    {
+        SetLogPhase(LogPhase::Running);
+        spendTheBackstop();
+        logFrom("app/Statistics.cpp:262", QtCriticalMsg, QStringLiteral("Low voltage warning"));
+        logFrom("web/WebRequestHandlerControl.cpp:203", QtInfoMsg, QStringLiteral("not yet"));
+        m_clock->advance(1000);
+        for (int i = 0; i < 10; ++i)
+            logFrom("later.cpp:" + QByteArray::number(i), QtInfoMsg,
+                    QStringLiteral("a second later %1").arg(i));
+
+        const QByteArray text = m_home->read(kTemp);
+        QCOMPARE(text.count("Warning: flood "), LogBudget::kBackstopBurst);
+        QCOMPARE(text.count("Critical: Low voltage warning"), 1);
+        QCOMPARE(m_home->read(QStringLiteral("critical.log")).count("Low voltage warning"), 1);
+        QCOMPARE(text.count("not yet"), 0);
+        QCOMPARE(text.count("a second later "), 5);
+    }
+
+    // The reason of a quit or restart is logged once the shut-down has begun: no flood
+    // keeps it out, and the summary of what the flood left out comes before it.
+    void quitReasonUnderAFloodIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("site");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("flood");
+        QTest::newRow("factory reset, after another source's flood")
+            << QByteArray("web/WebRequestHandlerControl.cpp:81") << "Factory reset successful."
+            << "one source";
+        QTest::newRow("restart to finish it, with the backstop spent")
+            << QByteArray("data/DataStoreStartup.cpp:228")
+            << "Display reset to finish factory reset."
+            << "many sources";
+        QTest::newRow("firmware installation, its own call site spent")
+            << QByteArray("network/ProtocolHandlerDownloads.cpp:100")
+            << "Display reset to perform installation of new firmware."
+            << "its own site";
+    }
+    void quitReasonUnderAFloodIsKept()
+    {
+        QFETCH(QByteArray, site);
+        QFETCH(QString, reason);
+        QFETCH(QString, flood);
+        SetLogPhase(LogPhase::Running);
+        if (flood == "many sources") {
+            spendTheBackstop();
+        } else {
+            for (int i = 0; i < 200; ++i)
+                logFrom(flood == "one source" ? QByteArray("flood.cpp:1") : site, QtWarningMsg,
+                        QStringLiteral("flood %1").arg(i));
+        }
+        m_clock->advance(1000);
+        SetLogPhase(LogPhase::ShutDown);
+        logFrom(site, QtInfoMsg, reason);
+
+        const QList<QByteArray> lines = m_home->read(kTemp).split('\n');
+        QVERIFY(lines.size() >= 3);
+        QVERIFY2(lines.at(lines.size() - 3).contains("lines left out of the log"),
+                 lines.at(lines.size() - 3).constData());
+        QCOMPARE(lines.at(lines.size() - 2), "00:00:01 - Info: " + reason.toUtf8());
+    }
+
+    // A flood of critical lines from one call site: the event log takes its budget, the
+    // critical log every new message once (it costs no sync); repeats cost nothing.
     void budgetCoversCriticalsAndIgnoresRepeats()
     {
         SetLogPhase(LogPhase::Running);
-        for (int i = 0; i < 2 * kLogBurstLines; ++i) {
+        constexpr int kOffered = 40;
+        for (int i = 0; i < kOffered; ++i) {
             log(QtCriticalMsg, QStringLiteral("critical %1").arg(i));
-            log(QtCriticalMsg, QStringLiteral("critical %1").arg(i)); // a repeat costs nothing
+            log(QtCriticalMsg, QStringLiteral("critical %1").arg(i)); // a repeat
         }
-        QCOMPARE(m_home->read(QStringLiteral("critical.log")).count("critical "), kLogBurstLines);
-        QCOMPARE(m_sync->count.load(), kLogBurstLines);
+        QCOMPARE(m_home->read(kTemp).count("Critical: critical "), LogBudget::kSourceBurst);
+        QCOMPARE(m_home->read(QStringLiteral("critical.log")).count("critical "), kOffered);
+        QCOMPARE(m_sync->count.load(), LogBudget::kSourceBurst);
     }
 
     // The lines left out are told in one line, a minute after the first of them or when
@@ -313,38 +487,135 @@ private slots:
     {
         QFETCH(bool, shutDown);
         SetLogPhase(LogPhase::Running);
-        for (int i = 0; i < kLogBurstLines + 7; ++i)
+        for (int i = 0; i < LogBudget::kSourceBurst + 7; ++i)
             log(QtWarningMsg, QStringLiteral("flood %1").arg(i));
-        m_clock->advance(kLogReportPeriodMs - 1000);
-        log(QtInfoMsg, QStringLiteral("not yet"));
+        m_clock->advance(LogBudget::kReportPeriodMs - 1000);
+        log(QtInfoMsg, QStringLiteral("not yet"), "other.cpp");
         QVERIFY(!m_home->read(kTemp).contains("left out"));
 
         m_clock->advance(1000);
         if (shutDown)
             SetLogPhase(LogPhase::ShutDown);
-        log(QtInfoMsg, QStringLiteral("after"));
+        log(QtInfoMsg, QStringLiteral("after"), "other.cpp");
         const QByteArray text = m_home->read(kTemp);
         QCOMPARE(text.count("left out"), 1);
-        QVERIFY2(text.endsWith("Warning: 7 lines left out of the log in the last 60 s.\n"
-                               "00:01:00 - Info: after\n"),
+        QVERIFY2(text.endsWith(
+                     "Warning: 7 lines left out of the log in the last 60 s, all from src.cpp:7.\n"
+                     "00:01:00 - Info: after\n"),
                  text.right(200).constData());
     }
 
-    // A refused peer is told once a minute per address; a flood of new addresses cannot
-    // grow what is remembered, and the writer's budget bounds what they add.
-    void oncePerKeyAndPeriod()
+    // The summary names the sources that lost most, the worst first.
+    void summaryNamesTheSources_data()
     {
-        LogOncePerKey limit(60000, 2);
-        QVERIFY(limit.take(QStringLiteral("a")));
-        QVERIFY(!limit.take(QStringLiteral("a")));
-        QVERIFY(limit.take(QStringLiteral("b")));
-        QVERIFY(limit.take(QStringLiteral("c"))); // full: not remembered
-        QVERIFY(limit.take(QStringLiteral("c")));
-        m_clock->advance(60000);
-        QVERIFY(limit.take(QStringLiteral("a")));
-        QVERIFY(!limit.take(QStringLiteral("a")));
-        QVERIFY(limit.take(QStringLiteral("c"))); // b's minute is over: c takes its place
-        QVERIFY(!limit.take(QStringLiteral("c")));
+        QTest::addColumn<QByteArrayList>("sites");
+        QTest::addColumn<QList<int>>("offered");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("one source")
+            << QByteArrayList { "network/FastnetHandler.cpp:225" } << QList<int> { 12 }
+            << "7 lines left out of the log in the last 60 s, all from "
+               "network/FastnetHandler.cpp:225.";
+        QTest::newRow("the worst three of four")
+            << QByteArrayList { "web/WebSocket.cpp:75", "qt.text.font.db",
+                                "network/FastnetHandler.cpp:225", "menu/Rows.cpp:40" }
+            << QList<int> { 27, 8, 6, 7 }
+            << "28 lines left out of the log in the last 60 s, most from web/WebSocket.cpp:75 "
+               "(22), qt.text.font.db (3), menu/Rows.cpp:40 (2).";
+    }
+    void summaryNamesTheSources()
+    {
+        QFETCH(QByteArrayList, sites);
+        QFETCH(QList<int>, offered);
+        QFETCH(QString, summary);
+        SetLogPhase(LogPhase::Running);
+        for (int s = 0; s < sites.size(); ++s) {
+            for (int i = 0; i < offered.at(s); ++i)
+                logFrom(sites.at(s), QtWarningMsg, QStringLiteral("line %1 of %2").arg(i).arg(s));
+        }
+        SetLogPhase(LogPhase::ShutDown);
+        QVERIFY2(m_home->read(kTemp).endsWith(" - Warning: " + summary.toUtf8() + '\n'),
+                 m_home->read(kTemp).right(200).constData());
+    }
+
+    // However many sources come (call sites, Qt categories), what the budget keeps of them is
+    // bounded: once its table is full of busy sources, new ones share one budget, named
+    // "other sources" in the summary; sources idle again make room.
+    void tableOfSourcesIsBounded()
+    {
+        SetLogPhase(LogPhase::Running);
+        // Critical lines, so that the backstop stays out of the way.
+        for (int i = 0; i < LogBudget::kMaxSources; ++i) {
+            for (int n = 0; n <= LogBudget::kSourceBurst; ++n)
+                logFrom("qt.busy." + QByteArray::number(i), QtCriticalMsg,
+                        QStringLiteral("busy %1 %2").arg(i).arg(n));
+        }
+        for (int i = 0; i < 100; ++i)
+            logFrom("qt.new." + QByteArray::number(i), QtWarningMsg,
+                    QStringLiteral("new %1").arg(i));
+        QCOMPARE(m_home->read(kTemp).count("Warning: new "), LogBudget::kSourceBurst);
+
+        SetLogPhase(LogPhase::ShutDown);
+        QVERIFY2(m_home->read(kTemp).contains("most from other sources (95), "),
+                 m_home->read(kTemp).right(200).constData());
+
+        // Reported and with full budgets again, the busy ones make room: two new sources
+        // have a burst each.
+        SetLogPhase(LogPhase::Running);
+        m_clock->advance(LogBudget::kSourceBurst * LogBudget::kSourceIntervalMs);
+        for (int i = 0; i < 2 * LogBudget::kSourceBurst; ++i)
+            logFrom("qt.fresh." + QByteArray::number(i % 2), QtWarningMsg,
+                    QStringLiteral("fresh %1").arg(i));
+        QCOMPARE(m_home->read(kTemp).count("Warning: fresh "), 2 * LogBudget::kSourceBurst);
+    }
+
+    // A line about a key (a refused peer's address) is written once a minute per key, and
+    // within its call site's budget, so that many keys cannot flood either.
+    void keyedLines()
+    {
+        SetLogPhase(LogPhase::Running);
+        const auto refused = [](const QString &peer) {
+            const LogKey aboutPeer(peer);
+            logFrom("web/WebSocket.cpp:75", QtWarningMsg,
+                    QStringLiteral("Refused connection from ") + peer);
+        };
+        const auto written = [&] { return m_home->read(kTemp).count("Refused connection from"); };
+        for (const char *peer : { "10.0.0.1", "10.0.0.1", "10.0.0.2", "10.0.0.1", "10.0.0.2" })
+            refused(QString::fromLatin1(peer));
+        QCOMPARE(written(), 2);
+        m_clock->advance(LogBudget::kKeyPeriodMs);
+        refused(QStringLiteral("10.0.0.1"));
+        QCOMPARE(written(), 3);
+
+        m_clock->advance(LogBudget::kKeyPeriodMs);
+        for (int i = 0; i < 200; ++i)
+            refused(QStringLiteral("10.1.0.%1").arg(i));
+        QCOMPARE(written(), 3 + LogBudget::kSourceBurst);
+    }
+
+    // A receipt tells whether the lines logged while it lived reached the log; a repeat of
+    // the last line stands in the log already.
+    void receiptTellsWhetherTheLineWasWritten()
+    {
+        SetLogPhase(LogPhase::Running);
+        QList<bool> written;
+        for (int i = 0; i <= LogBudget::kSourceBurst; ++i) {
+            const LogReceipt receipt;
+            log(QtWarningMsg, QStringLiteral("line %1").arg(i));
+            written << receipt.written();
+        }
+        QList<bool> expected(LogBudget::kSourceBurst, true);
+        expected << false;
+        QCOMPARE(written, expected);
+
+        const LogReceipt outer;
+        {
+            const LogReceipt repeat;
+            log(QtWarningMsg, QStringLiteral("line %1").arg(LogBudget::kSourceBurst - 1));
+            QVERIFY(repeat.written());
+        }
+        QVERIFY(outer.written());
+        log(QtWarningMsg, QStringLiteral("one more"));
+        QVERIFY(!outer.written());
     }
 
     void messageRaisedWhileTheTemporaryLogMovesIsDropped()

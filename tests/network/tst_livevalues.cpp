@@ -72,18 +72,19 @@ private slots:
     }
 
     // Anyone on the network can send malformed records; every log line syncs the disk,
-    // so the lines they cause are capped and the rest counted.
+    // so the lines they cause are capped by their call site's budget, and the rest counted
+    // and named in the summary.
     void floodOfMalformedDatagramsIsCapped()
     {
         StoreSandbox sandbox;
         ResetLogWriter();
-        LogBudget::datagrams().reset();
         DataStore store;
         ProtocolHandler handler(&store, nullptr);
         MulticastReader reader(&handler, loopbackSettings());
         const quint16 port = freeUdpPort();
         QVERIFY(reader.InitNetwork(port));
         const QtMessageHandler previous = qInstallMessageHandler(ZelvoInternalLog);
+        SetLogPhase(LogPhase::Running);
         const int syncsBefore = sandbox.sync.count;
 
         // Records of unknown formats, two kinds in turn, so that no line repeats the last.
@@ -102,7 +103,7 @@ private slots:
         }
         QTRY_COMPARE(ProtocolHandler::g_KVPMessages_Rxd, unsigned(kFlood));
         const int syncs = sandbox.sync.count - syncsBefore;
-        LogBudget::datagrams().report();
+        SetLogPhase(LogPhase::ShutDown); // tells what was left out
         qInstallMessageHandler(previous);
 
         const QList<QByteArray> lines
@@ -111,13 +112,21 @@ private slots:
             return std::count_if(lines.cbegin(), lines.cend(),
                                  [&](const QByteArray &line) { return line.contains(text); });
         };
-        // The fake clock stands still: the whole flood falls into one second.
-        QCOMPARE(count("Unknown Fastnet Format"), 10);
-        QCOMPARE(syncs, 10);
-        QCOMPARE(count(QByteArray::number(kFlood - 10)
-                       + " warnings about display-network datagrams left out of the log in the "
-                         "last 60 s."),
-                 1);
+        // The fake clock stands still: the whole flood falls into its call site's burst.
+        constexpr int kWritten = LogBudget::kSourceBurst;
+        QCOMPARE(count("Unknown Fastnet Format"), kWritten);
+        QCOMPARE(syncs, kWritten);
+        // Of the rest, every other one repeats the last line written: no news, not counted.
+        const QRegularExpression summary(
+            QStringLiteral("Warning: %1 lines left out of the log in the last 60 s, all from "
+                           "\\S*network/FastnetHandler\\.cpp:\\d+\\.$")
+                .arg((kFlood - kWritten + 1) / 2));
+        QCOMPARE(count("left out of the log"), 1);
+        const QByteArray summaryLine
+            = *std::find_if(lines.cbegin(), lines.cend(), [](const QByteArray &line) {
+                  return line.contains("left out of the log");
+              });
+        QVERIFY2(summary.match(QString::fromUtf8(summaryLine)).hasMatch(), summaryLine.constData());
         ResetLogWriter();
     }
 };
