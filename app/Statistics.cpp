@@ -160,27 +160,22 @@ quint32 Statistics::readI2C()
     LastingCondition &failing = conditions().i2cFailure;
     switch (result.failed) {
     case I2CTransfer::Stage::Open:
-        if (failing.holds())
-            qWarning() << "Failed to open I2C device:" << result.error;
+        failing.holds([&] { qWarning() << "Failed to open I2C device:" << result.error; });
         return 0;
     case I2CTransfer::Stage::Address:
-        if (failing.holds())
-            qWarning() << "Failed to set I2C address:" << result.error;
+        failing.holds([&] { qWarning() << "Failed to set I2C address:" << result.error; });
         return 0;
     case I2CTransfer::Stage::Write:
-        if (failing.holds())
-            qWarning() << "Failed to write I2C command:" << result.error;
+        failing.holds([&] { qWarning() << "Failed to write I2C command:" << result.error; });
         return 0;
     case I2CTransfer::Stage::Read:
-        if (failing.holds())
-            qWarning() << "Failed to read I2C response:" << result.error;
+        failing.holds([&] { qWarning() << "Failed to read I2C response:" << result.error; });
         return 0;
     case I2CTransfer::Stage::Done:
         break;
     }
     if (result.reply.size() != kSensorReplyLength) {
-        if (failing.holds())
-            qWarning() << "Failed to read I2C response:" << result.error;
+        failing.holds([&] { qWarning() << "Failed to read I2C response:" << result.error; });
         return 0;
     }
     failing.cleared();
@@ -206,11 +201,11 @@ double Statistics::getHumidity()
     double humidity = -6 + 125.0 * raw / 65535;
     if (humidity > 100)
         humidity = 100;
-    if (humidity < 0)
-        return 0;
+    // A failed read's stand-in is no measurement: it neither starts nor ends a warning.
+    if (humidity < 0 || m_lastReadFailed)
+        return qMax(0.0, humidity);
     if (humidity > kHumidityLimit) {
-        if (conditions().highHumidity.holds())
-            qCritical("High humidity warning");
+        conditions().highHumidity.holds([] { qCritical("High humidity warning"); });
         emit highHumidityWarning();
     } else {
         conditions().highHumidity.cleared();
@@ -222,9 +217,11 @@ double Statistics::getInternalTemperature()
 {
     const quint32 raw = readI2C() & 0xFFFF;
     const double temperature = -45 + 175.0 * raw / 65535;
+    if (m_lastReadFailed)
+        return temperature;
     if (temperature > kInternalTemperatureLimit) {
-        if (conditions().highInternalTemperature.holds())
-            qCritical("High internal temperature warning");
+        conditions().highInternalTemperature.holds(
+            [] { qCritical("High internal temperature warning"); });
         emit highTemperatureWarning();
     } else {
         conditions().highInternalTemperature.cleared();
@@ -235,9 +232,10 @@ double Statistics::getInternalTemperature()
 double Statistics::getCPUTemperature()
 {
     const double temperature = sysfsNumber(cpuTempPath()) / 1000;
+    if (m_lastReadFailed)
+        return temperature;
     if (temperature > kCpuTemperatureLimit) {
-        if (conditions().highCpuTemperature.holds())
-            qCritical("High cpu temperature warning");
+        conditions().highCpuTemperature.holds([] { qCritical("High cpu temperature warning"); });
         emit highTemperatureWarning();
     } else {
         conditions().highCpuTemperature.cleared();
@@ -248,10 +246,12 @@ double Statistics::getCPUTemperature()
 double Statistics::getPMICTemperature()
 {
     const double temperature = sysfsNumber(pmicTempPath()) / 1000;
+    if (m_lastReadFailed)
+        return temperature;
     if (temperature <= kPmicTemperatureLimit)
         conditions().highPmicTemperature.cleared();
-    else if (conditions().highPmicTemperature.holds())
-        qCritical("High PMIC temperature warning");
+    else
+        conditions().highPmicTemperature.holds([] { qCritical("High PMIC temperature warning"); });
     return temperature;
 }
 
@@ -259,8 +259,7 @@ double Statistics::getVoltage()
 {
     const double voltage = sysfsNumber(voltagePath()) * kVoltsPerCount;
     if (voltage < kVoltageLimit) {
-        if (conditions().lowVoltage.holds())
-            qCritical("Low voltage warning");
+        conditions().lowVoltage.holds([] { qCritical("Low voltage warning"); });
         emit lowVoltageWarning();
     } else {
         conditions().lowVoltage.cleared();

@@ -7,7 +7,8 @@
 // The board's sensors (humidity and internal temperature over I2C, CPU and PMIC
 // temperature, supply voltage and the hardware-version strap from sysfs) and the
 // run-time counter kept in the file "runtime". Every getter takes a fresh reading and
-// raises its warning signal when the value is past its limit.
+// raises its warning signal when the value is past its limit; a failed read's stand-in
+// value neither starts nor ends a temperature or humidity warning.
 class Statistics : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "data/LastingCondition.h"
 
+#include "data/Logger.h"
 #include "data/Seams.h"
 
 #include <QDebug>
@@ -10,20 +11,25 @@ LastingCondition::LastingCondition(QString endedLine, qint64 reminderMs)
 {
 }
 
-bool LastingCondition::holds()
+void LastingCondition::holds(const std::function<void()> &logLine)
 {
     const qint64 now = Clock::current().monotonicMs();
-    if (m_active && now - m_loggedMs < m_reminderMs)
-        return false;
-    m_active = true;
+    if (m_logged && now - m_loggedMs < m_reminderMs)
+        return;
+    const LogReceipt receipt;
+    logLine();
+    if (!receipt.written())
+        return;
+    m_logged = true;
     m_loggedMs = now;
-    return true;
 }
 
 void LastingCondition::cleared()
 {
-    if (!m_active)
+    if (!m_logged)
         return;
-    m_active = false;
+    const LogReceipt receipt;
     qInfo().noquote() << m_endedLine;
+    // Left out: the end is told at the next poll that finds the condition over.
+    m_logged = !receipt.written();
 }

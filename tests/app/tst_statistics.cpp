@@ -1,4 +1,6 @@
 #include "app/Statistics.h"
+#include "data/LogBudget.h"
+#include "data/Logger.h"
 #include "tests/support/FakeBoard.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/FileSizeLimit.h"
@@ -11,6 +13,35 @@
 #include <memory>
 
 using Stage = I2CTransfer::Stage;
+
+namespace {
+
+const QString kTempLog = QStringLiteral("www/logs/event_logs/temp.log");
+
+// The program's own log writer in place of the capture, in the running program's phase,
+// for what reaches the log files.
+class LogWriterInUse
+{
+public:
+    LogWriterInUse()
+        : m_previous(qInstallMessageHandler(ZelvoInternalLog))
+    {
+        ResetLogWriter();
+        SetLogPhase(LogPhase::Running);
+    }
+    ~LogWriterInUse()
+    {
+        qInstallMessageHandler(m_previous);
+        ResetLogWriter();
+    }
+    LogWriterInUse(const LogWriterInUse &) = delete;
+    LogWriterInUse &operator=(const LogWriterInUse &) = delete;
+
+private:
+    QtMessageHandler m_previous;
+};
+
+} // namespace
 
 class TestStatistics : public QObject
 {
@@ -319,6 +350,122 @@ private slots:
         set(true);
         read(*m_stats);
         QCOMPARE(lines(), 3);
+    }
+
+    // With the log writer itself: a warning that starts while another source floods is
+    // written at once, a critical one in both logs; a line the budget leaves out (the
+    // backstop spent by many sources) is written at the next poll, not a reminder later.
+    void conditionStartingUnderAFloodIsLogged_data()
+    {
+        QTest::addColumn<bool>("manySources");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("critical");
+        QTest::addColumn<int>("pollsUntilLogged");
+        QTest::newRow("low supply during one source's flood") << false << "voltage"
+                                                              << "Low voltage warning" << true << 0;
+        QTest::newRow("high humidity with the backstop spent")
+            << true << "humidity"
+            << "High humidity warning" << true << 0;
+        QTest::newRow("sensor missing with the backstop spent")
+            << true << "i2c"
+            << "Failed to open I2C device: \"No such device\"" << false << 1;
+    }
+    void conditionStartingUnderAFloodIsLogged()
+    {
+        QFETCH(bool, manySources);
+        QFETCH(QString, condition);
+        QFETCH(QString, line);
+        QFETCH(bool, critical);
+        QFETCH(int, pollsUntilLogged);
+        m_board->setVoltageRaw("1300");
+        m_board->i2c.setReadings(30000, 30000);
+        const LogWriterInUse writer;
+        for (int i = 0; i < 2 * LogBudget::kBackstopBurst; ++i) {
+            const QByteArray file = manySources ? "flood" + QByteArray::number(i) + ".cpp"
+                                                : QByteArray("web/WebSocket.cpp");
+            const QMessageLogContext context(file.constData(), 75, "void f()", "default");
+            ZelvoInternalLog(QtWarningMsg, context, QStringLiteral("flood %1").arg(i));
+        }
+        if (condition == "voltage")
+            m_board->setVoltageRaw("900");
+        else if (condition == "humidity")
+            m_board->i2c.setReadings(65535, 30000);
+        else
+            m_board->i2c.failAt = Stage::Open;
+        const auto read = [&] {
+            (void)m_stats->getVoltage();
+            (void)m_stats->getHumidity();
+        };
+        const auto logged = [&] { return int(m_home->read(kTempLog).count(line.toUtf8())); };
+
+        read();
+        int polls = 0;
+        for (; logged() == 0 && polls < 60; ++polls) {
+            m_clock->advance(10000);
+            read();
+        }
+        QCOMPARE(polls, pollsUntilLogged);
+        read();
+        QCOMPARE(logged(), 1);
+        QCOMPARE(m_home->read(QStringLiteral("critical.log")).count(line.toUtf8()),
+                 critical ? 1 : 0);
+    }
+
+    // A failed read's stand-in value is no measurement: a hot sensor that turns unreadable
+    // logs no "ended"; its warning ends with a reading below the limit.
+    void failedReadNeitherStartsNorEndsAWarning_data()
+    {
+        QTest::addColumn<QString>("sensor");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("cpu") << "cpu"
+                             << "High cpu temperature warning";
+        QTest::newRow("pmic") << "pmic"
+                              << "High PMIC temperature warning";
+        QTest::newRow("internal temperature") << "internal"
+                                              << "High internal temperature warning";
+        QTest::newRow("humidity") << "humidity"
+                                  << "High humidity warning";
+    }
+    void failedReadNeitherStartsNorEndsAWarning()
+    {
+        QFETCH(QString, sensor);
+        QFETCH(QString, warning);
+        enum Reading { Hot, Unreadable, Cool };
+        const auto set = [&](Reading reading) {
+            const QByteArray milliDegrees = reading == Hot ? "110000"
+                : reading == Cool                          ? "40000"
+                                                           : "";
+            const quint16 raw = reading == Hot ? 65535 : 30000;
+            if (sensor == "cpu")
+                m_board->setCpuMilliDegrees(milliDegrees);
+            else if (sensor == "pmic")
+                m_board->setPmicMilliDegrees(milliDegrees);
+            m_board->i2c.setReadings(raw, raw);
+            m_board->i2c.failAt = reading == Unreadable ? Stage::Read : Stage::Done;
+        };
+        const auto read = [&] {
+            if (sensor == "cpu")
+                (void)m_stats->getCPUTemperature();
+            else if (sensor == "pmic")
+                (void)m_stats->getPMICTemperature();
+            else if (sensor == "internal")
+                (void)m_stats->getInternalTemperature();
+            else
+                (void)m_stats->getHumidity();
+        };
+        const QString ended = warning + QStringLiteral(" ended");
+
+        set(Hot);
+        read();
+        set(Unreadable);
+        read();
+        read();
+        QCOMPARE(m_log->count(ended), 0);
+        set(Cool);
+        read();
+        QCOMPARE(m_log->count(ended), 1);
+        QCOMPARE(criticals(qPrintable(warning)), 1);
     }
 
     void pollTimerRunsFromConstruction()
