@@ -63,6 +63,66 @@ TestCase {
         compare(child("pageNumber").text, row.text)
     }
 
+    // The badge keeps 10 pixels from the scene's bottom-left corner; in portrait that
+    // corner lies under the key strip, so there it keeps them from the strip's column.
+    // Probed on the screen with the strip shown: the border's mid-points on all four
+    // sides, and the number's own pixels, all left of the strip.
+    function test_badgeClearOfTheStrip_data() {
+        return [
+            { tag: "portrait, after an arrow key", orientation: Qt.PortraitOrientation, state: "DATA", screen: Qt.rect(690, 410, 60, 60) },
+            { tag: "portrait, cell selection", orientation: Qt.PortraitOrientation, state: "SELECT", screen: Qt.rect(690, 410, 60, 60) },
+            { tag: "landscape, after an arrow key", orientation: Qt.LandscapeOrientation, state: "DATA", screen: Qt.rect(10, 410, 60, 60) }
+        ]
+    }
+
+    function test_badgeClearOfTheStrip(row) {
+        harness.write("orientation", row.orientation)
+        showPage(0, "0 0 12 12", [1])
+        showPage(1, "0 0 12 12", [2])
+        setState(row.state)
+        backend.buttonPress(1)
+        const popup = child("buttonPopup")
+        verify(popup.visible)
+        tryCompare(popup, "x", 0)
+        harness.changePage(1)
+        const badge = child("pageBadge")
+        tryVerify(() => badge.visible)
+        const number = child("pageNumber")
+        compare(number.text, "2")
+
+        const screen = window.contentItem
+        const onScreen = (item) => {
+            const a = item.mapToItem(screen, 0, 0)
+            const b = item.mapToItem(screen, item.width, item.height)
+            return Qt.rect(Math.min(a.x, b.x), Math.min(a.y, b.y), Math.abs(b.x - a.x), Math.abs(b.y - a.y))
+        }
+        const placed = onScreen(badge)
+        compare(placed, row.screen)
+        const strip = popup.mapToItem(screen, 0, 0)
+        verify(placed.x + placed.width <= strip.x, "left of the strip's column")
+
+        const image = grabImage(screen)
+        const colourAt = (x, y) => {
+            const p = badge.mapToItem(screen, x, y)
+            return image.pixel(Math.floor(p.x), Math.floor(p.y))
+        }
+        const w = badge.width
+        const h = badge.height
+        for (const p of [[w / 2, 1.5], [w / 2, h - 1.5], [1.5, h / 2], [w - 1.5, h / 2]])
+            verify(Qt.colorEqual(colourAt(p[0], p[1]), Style.secondaryColour), "border at " + p)
+        // The number's ink, in the text colour, inside the badge.
+        const glyph = onScreen(number)
+        let ink = 0
+        for (let y = Math.floor(glyph.y); y < glyph.y + glyph.height; ++y) {
+            for (let x = Math.floor(glyph.x); x < glyph.x + glyph.width; ++x) {
+                if (Qt.colorEqual(image.pixel(x, y), Style.textColour))
+                    ++ink
+            }
+        }
+        verify(ink > 50, "the number's pixels: " + ink)
+        verify(glyph.x >= placed.x && glyph.x + glyph.width <= placed.x + placed.width, "inside the badge")
+    }
+
     function test_screensaverSizesItsImage_data() {
         return [
             { tag: "built-in logo, landscape", orientation: Qt.LandscapeOrientation, source: "qrc:images/logo.png", width: 200 },

@@ -254,6 +254,7 @@ ApplicationWindow {
             id: pageBadge
 
             objectName: "pageBadge"
+            portrait: windowMain._portrait
         }
 
         Screensaver {

@@ -5,6 +5,10 @@ Rectangle {
     id: pageBadge
 
     readonly property alias pageNumberTimer: pageNumberTimer
+    // The window's portrait test. In portrait the scene's bottom edge lies under the
+    // button strip, which is drawn above the scene, so the badge keeps its margin from
+    // the strip's column instead, as the warning banner and the popup layer do.
+    property bool portrait: false
 
     function restart() {
         pageNumberTimer.restart()
@@ -13,6 +17,7 @@ Rectangle {
     anchors.bottom: parent.bottom
     anchors.left: parent.left
     anchors.margins: 10
+    anchors.bottomMargin: portrait ? 10 + Style.buttonWidth : 10
     visible: pageNumberTimer.running
     width: Math.max(60, pageNumber.width + 10)
     height: 60
