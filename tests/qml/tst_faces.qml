@@ -21,8 +21,8 @@ TestCase {
     Rectangle {
         id: stage
 
-        width: 440
-        height: 440
+        width: 480
+        height: 480
         color: "#808080"
     }
 
@@ -65,6 +65,19 @@ TestCase {
     Component { id: pointerOverlay; Pointer { pointerColour: testCase.needle } }
     Component { id: vesselOverlay; Vessel { pointerColour: testCase.needle } }
     Component { id: noOverlay; Item {} }
+    Component { id: redPointer; Pointer { pointerColour: "#ff0000" } }
+    // A ground in pure green in place of a face, so that the hub's grey and the needle's
+    // red can be told from it, pixel by pixel.
+    Component {
+        id: greenGround
+
+        Rectangle {
+            property color colourBackground
+            property color colourData
+
+            color: "#00ff00"
+        }
+    }
     Component { id: aws; AWS {} }
     Component { id: tws; TWS {} }
     Component { id: bsp; BSP {} }
@@ -367,6 +380,86 @@ TestCase {
             const c = colourAt(image, point(item, row.turn, d))
             verify(c.r < 0.35 && c.g < 0.35 && c.b < 0.35, "hub at " + d + ": " + c)
         }
+    }
+
+    // The hub stands on the dial's centre at every angle, and the needle's axis runs
+    // through it, at the dial sizes of a nine-cell page and of a full-screen cell, on
+    // whole pixels and (as a page's cells lie) between them. Over a pure green ground a
+    // pure red needle and the grey hub split each pixel into its shares of ground, needle
+    // and hub; the hub's share (taken as whole inside it, where its gradients would tint
+    // the estimate) gives its centroid, the needle's share across its shaft its axis.
+    function test_hubCentredUnderTheNeedle_data() {
+        const rows = []
+        for (const side of [156, 476]) {
+            for (const turn of [0, 45, 90, 135])
+                rows.push({ tag: side + " px, turned " + turn, side: side, turn: turn, shift: 0 })
+        }
+        rows.push({ tag: "156 px a third of a pixel off, turned 45", side: 156, turn: 45, shift: 1 / 3 })
+        return rows
+    }
+
+    function test_hubCentredUnderTheNeedle(row) {
+        const item = show({ face: greenGround, overlay: redPointer, pointer: row.turn,
+                            width: row.side, height: row.side,
+                            "anchors.horizontalCenterOffset": row.shift,
+                            "anchors.verticalCenterOffset": row.shift / 2 })
+        const image = grabImage(stage)
+        const r = radius(item)
+        const centre = item.mapToItem(stage, item.width / 2, item.height / 2)
+
+        let weight = 0
+        let sumX = 0
+        let sumY = 0
+        const reach = Math.ceil(0.2 * r)
+        for (let y = Math.floor(centre.y - reach); y < centre.y + reach; ++y) {
+            for (let x = Math.floor(centre.x - reach); x < centre.x + reach; ++x) {
+                const c = image.pixel(x, y)
+                let hub = 1 - c.r - c.g + 2 * c.b
+                if (hub < 0.02)
+                    continue
+                hub = hub > 0.9 ? 1 : hub
+                weight += hub
+                sumX += hub * (x + 0.5)
+                sumY += hub * (y + 0.5)
+            }
+        }
+        const hubX = sumX / weight - centre.x
+        const hubY = sumY / weight - centre.y
+        verify(Math.hypot(hubX, hubY) < 0.1, "hub off the centre by " + hubX.toFixed(3) + ", " + hubY.toFixed(3))
+        fuzzyCompare(weight, Math.PI * Math.pow(0.133 * r, 2), 0.05 * weight)
+
+        // Across the shaft, clear of the hub and the tip: the needle's share, measured
+        // from the centre at right angles to its bearing.
+        const a = row.turn * Math.PI / 180
+        const corners = []
+        for (const along of [0.25 * r, 0.8 * r]) {
+            for (const side of [-0.05 * r, 0.05 * r]) {
+                corners.push({ x: centre.x + along * Math.sin(a) + side * Math.cos(a),
+                               y: centre.y - along * Math.cos(a) + side * Math.sin(a) })
+            }
+        }
+        const xs = corners.map(p => p.x)
+        const ys = corners.map(p => p.y)
+        let shaft = 0
+        let across = 0
+        for (let y = Math.floor(Math.min(...ys)); y < Math.max(...ys); ++y) {
+            for (let x = Math.floor(Math.min(...xs)); x < Math.max(...xs); ++x) {
+                const dx = x + 0.5 - centre.x
+                const dy = y + 0.5 - centre.y
+                const along = dx * Math.sin(a) - dy * Math.cos(a)
+                const side = dx * Math.cos(a) + dy * Math.sin(a)
+                if (along < 0.25 * r || along > 0.8 * r || Math.abs(side) > 0.05 * r)
+                    continue
+                const c = image.pixel(x, y)
+                const needle = c.r - c.b
+                shaft += needle
+                across += needle * side
+            }
+        }
+        verify(shaft > 0.005 * r * r, "the needle's shaft: " + shaft)
+        const hubAcross = hubX * Math.cos(a) + hubY * Math.sin(a)
+        verify(Math.abs(across / shaft - hubAcross) < 0.1,
+               "the needle's axis misses the hub's centre by " + (across / shaft - hubAcross).toFixed(3))
     }
 
     function test_hubIgnoresThePointerColour() {

@@ -40,28 +40,43 @@ Item {
     }
 
     // The hub looks the same at every angle of the needle: drawn once into a small layer
-    // of its size on the screen, which turns with the needle, so that a frame does not
-    // fill its three discs and their gradients again.
+    // that turns with the needle, so that a frame does not fill its three discs and their
+    // gradients again. The layer is laid out in screen pixels, a whole and even number of
+    // them across, centred on the dial's centre: the software renderer maps a layer's
+    // rectangle onto its texture in whole units, so a layer of fractional size (as the
+    // design frame's units give) would draw the hub off the centre, more so as it turns.
     Item {
         id: hub
 
-        readonly property real _half: 0.14 * pointer._r
+        readonly property real _sx: Math.max(1, pointer.width) / 257.95
+        readonly property real _sy: Math.max(1, pointer.height) / 257.96
+        // The cap's 0.133 R and a pixel for its smoothed edge, each way.
+        readonly property int _w: 2 * Math.ceil(0.133 * pointer._r * _sx + 1)
+        readonly property int _h: 2 * Math.ceil(0.133 * pointer._r * _sy + 1)
 
-        x: pointer._cx - _half
-        y: pointer._cy - _half
-        width: 2 * _half
-        height: 2 * _half
+        x: pointer._cx - _w / 2 / _sx
+        y: pointer._cy - _h / 2 / _sy
+        width: _w
+        height: _h
+        transform: Scale {
+            xScale: 1 / hub._sx
+            yScale: 1 / hub._sy
+        }
         layer.enabled: true
         layer.samples: 4
         layer.smooth: true
-        layer.textureSize: Qt.size(Math.max(1, Math.ceil(width * pointer.width / 257.95)),
-                                   Math.max(1, Math.ceil(height * pointer.height / 257.96)))
+        layer.textureSize: Qt.size(_w, _h)
 
+        // The discs in the design frame's units, scaled back to the screen's.
         Shape {
-            x: -hub.x
-            y: -hub.y
+            x: -hub.x * hub._sx
+            y: -hub.y * hub._sy
             width: 257.95
             height: 257.96
+            transform: Scale {
+                xScale: hub._sx
+                yScale: hub._sy
+            }
 
             ShapePath {
                 strokeWidth: -1
