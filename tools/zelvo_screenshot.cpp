@@ -29,6 +29,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -128,6 +129,56 @@ void keepOffTheDevices(const QString &home)
             qputenv(name,
                     QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
     }
+}
+
+// Nor its sysfs inputs: the board's sensors (supply voltage, hardware strap, CPU and PMIC
+// temperatures), its model and the network counters are files below the home with
+// plausible readings (12 V, 45 °C), as tools/run.sh makes them. What this machine's
+// /sys holds, or lacks (a missing voltage input reads as 0 V), must neither show in a
+// picture nor raise a "Low Voltage" banner over it.
+bool plantBoardReadings(const QString &home)
+{
+    struct Reading
+    {
+        const char *variable;
+        const char *file;
+        const char *text;
+    };
+    const Reading readings[] = {
+        { "ZELVO_VOLTAGE_PATH", "sensors/in_voltage0_raw", "1300\n" },
+        { "ZELVO_HARDWARE_VERSION_PATH", "sensors/in_voltage1_raw", "0\n" },
+        { "ZELVO_CPU_TEMP_PATH", "sensors/cpu_temp1_input", "45000\n" },
+        { "ZELVO_PMIC_TEMP_PATH", "sensors/pmic_temp1_input", "40000\n" },
+        { "ZELVO_DEVICE_TREE_MODEL", "sensors/model", "Dravo i.MX8 display board" },
+    };
+    const QDir dev(home + QStringLiteral("/dev"));
+    const auto plant = [&dev](const QString &file, const char *text) {
+        if (!dev.mkpath(QFileInfo(dev.filePath(file)).path()))
+            return false;
+        QFile out(dev.filePath(file));
+        return out.open(QIODevice::WriteOnly) && out.write(text) == qint64(qstrlen(text));
+    };
+    for (const Reading &reading : readings) {
+        if (qEnvironmentVariableIsSet(reading.variable))
+            continue;
+        const QString file = QString::fromLatin1(reading.file);
+        if (!plant(file, reading.text))
+            return false;
+        qputenv(reading.variable, QFile::encodeName(dev.filePath(file)));
+    }
+    if (!qEnvironmentVariableIsSet("ZELVO_NET_STATISTICS_DIR")) {
+        const char *counters[][2] = { { "rx_bytes", "48213376\n" }, { "tx_bytes", "1920448\n" },
+                                      { "rx_packets", "412880\n" }, { "tx_packets", "30112\n" },
+                                      { "rx_errors", "0\n" },       { "tx_errors", "0\n" } };
+        for (const auto &counter : counters) {
+            if (!plant(QStringLiteral("net/statistics/") + QString::fromLatin1(counter[0]),
+                       counter[1]))
+                return false;
+        }
+        qputenv("ZELVO_NET_STATISTICS_DIR",
+                QFile::encodeName(dev.filePath(QStringLiteral("net/statistics"))));
+    }
+    return true;
 }
 
 QString degrees(const char *text)
@@ -243,6 +294,8 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
     keepOffTheDevices(home.path());
+    if (!plantBoardReadings(home.path()))
+        return 1;
     qputenv("ZELVO_HTTP_PORT", "0"); // not the port of a display running beside it
     qputenv("QML_XHR_ALLOW_FILE_READ", "1"); // as main sets it: the event log reads its file
     QDir::setCurrent(home.path());
