@@ -27,6 +27,27 @@ TestCase {
         tryVerify(() => child("gridMain").visible && window.gridModelCount === layout.split(",").length)
     }
 
+    // An item's rectangle on the screen, whatever the scene's turn.
+    function onScreen(item) {
+        const a = item.mapToItem(window.contentItem, 0, 0)
+        const b = item.mapToItem(window.contentItem, item.width, item.height)
+        return Qt.rect(Math.min(a.x, b.x), Math.min(a.y, b.y), Math.abs(b.x - a.x), Math.abs(b.y - a.y))
+    }
+
+    // The colour on the screen at a point of an item, and the item's border colour at
+    // the mid-points of its four sides.
+    function pixelOf(image, item, x, y) {
+        const p = item.mapToItem(window.contentItem, x, y)
+        return image.pixel(Math.floor(p.x), Math.floor(p.y))
+    }
+
+    function verifyBorder(image, item, colour) {
+        const w = item.width
+        const h = item.height
+        for (const p of [[w / 2, 1.5], [w / 2, h - 1.5], [1.5, h / 2], [w - 1.5, h / 2]])
+            verify(Qt.colorEqual(pixelOf(image, item, p[0], p[1]), colour), "border at " + p)
+    }
+
     function setState(state) {
         harness.write("state", state)
         tryCompare(child("sceneItem"), "state", state === "MENU_CELL_PREVIEW" ? "MENU_PREVIEW" : state)
@@ -91,25 +112,13 @@ TestCase {
         compare(number.text, "2")
 
         const screen = window.contentItem
-        const onScreen = (item) => {
-            const a = item.mapToItem(screen, 0, 0)
-            const b = item.mapToItem(screen, item.width, item.height)
-            return Qt.rect(Math.min(a.x, b.x), Math.min(a.y, b.y), Math.abs(b.x - a.x), Math.abs(b.y - a.y))
-        }
         const placed = onScreen(badge)
         compare(placed, row.screen)
         const strip = popup.mapToItem(screen, 0, 0)
         verify(placed.x + placed.width <= strip.x, "left of the strip's column")
 
         const image = grabImage(screen)
-        const colourAt = (x, y) => {
-            const p = badge.mapToItem(screen, x, y)
-            return image.pixel(Math.floor(p.x), Math.floor(p.y))
-        }
-        const w = badge.width
-        const h = badge.height
-        for (const p of [[w / 2, 1.5], [w / 2, h - 1.5], [1.5, h / 2], [w - 1.5, h / 2]])
-            verify(Qt.colorEqual(colourAt(p[0], p[1]), Style.secondaryColour), "border at " + p)
+        verifyBorder(image, badge, Style.secondaryColour)
         // The number's ink, in the text colour, inside the badge.
         const glyph = onScreen(number)
         let ink = 0
@@ -194,24 +203,14 @@ TestCase {
         verify(banner.visible)
 
         const screen = window.contentItem
-        const corner = banner.mapToItem(screen, 0, 0)
-        const opposite = banner.mapToItem(screen, banner.width, banner.height)
-        const placed = Qt.rect(Math.min(corner.x, opposite.x), Math.min(corner.y, opposite.y),
-                               Math.abs(opposite.x - corner.x), Math.abs(opposite.y - corner.y))
+        const placed = onScreen(banner)
         compare(placed, row.screen)
         const strip = popup.mapToItem(screen, 0, 0)
         verify(placed.x + placed.width <= strip.x, "left of the strip's column")
 
         const image = grabImage(screen)
-        const colourAt = (x, y) => {
-            const p = banner.mapToItem(screen, x, y)
-            return image.pixel(Math.floor(p.x), Math.floor(p.y))
-        }
-        const w = banner.width
-        const h = banner.height
-        for (const p of [[w / 2, 1.5], [w / 2, h - 1.5], [1.5, h / 2], [w - 1.5, h / 2]])
-            verify(Qt.colorEqual(colourAt(p[0], p[1]), Style.contrastColour), "border at " + p)
-        verify(Qt.colorEqual(colourAt(6.5, 6.5), "yellow"), "fill")
+        verifyBorder(image, banner, Style.contrastColour)
+        verify(Qt.colorEqual(pixelOf(image, banner, 6.5, 6.5), "yellow"), "fill")
     }
 
     function test_alarmWatchesItsChannel() {
