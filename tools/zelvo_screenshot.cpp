@@ -12,7 +12,7 @@
 //   layout, channel: the page-layout preview and the channel selection of a cell;
 //   eventlog, timer, statistics, about, network, remote: those system pages (remote
 //   with three displays answering); warning: the main menu with the low-voltage warning
-//   raised by the board's sensors; graphs: nine graph cells over the six spans, with a
+//   raised as the board's sensors raise it; graphs: nine graph cells over the six spans, with a
 //   week of simulated history.
 // Run it through tools/screenshots.sh, which sets the 800 by 480 offscreen screen.
 
