@@ -18,6 +18,7 @@ packages=(
   xvfb xauth
   libbenchmark-dev clang libclang-rt-14-dev curl iproute2 ccache
   python3 strace
+  libfaketime
 )
 
 missing=()

@@ -22,3 +22,9 @@ bool BusSimulator::waitForFinished(int timeoutMs)
     return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
             && m_process.exitCode() == 0;
 }
+
+void BusSimulator::stop()
+{
+    m_process.kill();
+    m_process.waitForFinished(2000);
+}

@@ -16,6 +16,8 @@ public:
     // Sends count data datagrams (and the position once a second) to 127.0.0.1:port.
     bool start(quint16 port, int count, const QStringList &extraArguments = {});
     bool waitForFinished(int timeoutMs = 10000);
+    // Stops sending at once.
+    void stop();
     [[nodiscard]] QByteArray output() { return m_process.readAllStandardOutput(); }
 
 private:

@@ -1,0 +1,138 @@
+// The display's wall clock is set from the display network and steps, at the first
+// network time of every start and whenever the network's time moves. Run with
+// libfaketime preloaded (the test's CTest entry does), so that the process's wall clock,
+// the one the views' scripts read too, steps while its monotonic clock runs on: values
+// arriving once a second stay live in every cell and over HTTP across steps of a minute
+// and a day either way, and still turn " OFF" once they stop.
+
+#include "app/Startup.h"
+#include "data/DataStore.h"
+#include "data/Seams.h"
+#include "network/KVProtocol.h"
+#include "tests/support/BusSimulator.h"
+#include "tests/support/HttpExchange.h"
+#include "tests/support/ProgramSandbox.h"
+#include "web/WebSocket.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
+
+namespace {
+
+constexpr qint64 kDayS = 86400;
+const QList<int> kChannels { 73, 85, 109, 193, 256 };
+
+// Sets libfaketime's offset of the wall clock from the real one, in seconds.
+bool setWallOffset(qint64 seconds)
+{
+    QFile file(qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write((seconds < 0 ? "" : "+") + QByteArray::number(seconds) + '\n') > 0;
+}
+
+} // namespace
+
+class TestClockStep : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Channel -> the value text its visible cell shows.
+    static QMap<int, QString> shownCells(QQuickWindow *window)
+    {
+        QMap<int, QString> shown;
+        auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
+        for (QQuickItem *item : grid->childItems()) {
+            if (!item->isVisible())
+                continue;
+            const int channel = item->property("dataStruct").toMap().value("channel").toInt();
+            shown.insert(channel,
+                         item->findChild<QQuickItem *>(QStringLiteral("dataLabel"))
+                             ->property("text")
+                             .toString());
+        }
+        return shown;
+    }
+
+    // The cells and the HTTP texts that read " OFF" now.
+    static QStringList offNow(QQuickWindow *window, quint16 httpPort)
+    {
+        QStringList off;
+        const QMap<int, QString> shown = shownCells(window);
+        for (int channel : kChannels) {
+            if (shown.value(channel) == QStringLiteral(" OFF"))
+                off << QStringLiteral("cell %1").arg(channel);
+        }
+        const QByteArray answer = httpBody(httpPort, QStringLiteral("fieldid=73,85,109,193"), {});
+        if (answer.contains("OFF") || answer.isEmpty())
+            off << QStringLiteral("HTTP: %1").arg(QString::fromUtf8(answer.simplified()));
+        return off;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("FAKETIME_TIMESTAMP_FILE") || !setWallOffset(kDayS))
+            QSKIP("libfaketime is not preloaded (package libfaketime)");
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(setWallOffset(0));
+        if (before - QDateTime::currentMSecsSinceEpoch() < (kDayS - 10) * 1000)
+            QSKIP("libfaketime does not step this process's wall clock");
+    }
+    void cleanupTestCase() { (void)setWallOffset(0); }
+
+    void valuesStayLiveAcrossClockSteps()
+    {
+        ProgramSandbox sandbox;
+        // The machine's clocks, which libfaketime steps: the sandbox's fake clock would
+        // stand still. No network time is sent, so the program never sets the clock.
+        Clock::install(nullptr);
+        Startup startup(*qGuiApp);
+        auto *window = qobject_cast<QQuickWindow *>(startup.engine().rootObjects().value(0));
+        QVERIFY(window);
+        const quint16 httpPort = startup.webSocket().serverPort();
+
+        // The built-in second page: heading, wind speed and direction, depth, position.
+        startup.store().SetActivePage(1);
+        QTRY_COMPARE(shownCells(window).keys(), kChannels);
+
+        // Values once a second, as the bus sends most of them.
+        BusSimulator simulator;
+        QVERIFY(simulator.start(KVProtocol::cPortFastnet, 60, { "--rate", "1" }));
+        QTRY_VERIFY_WITH_TIMEOUT(offNow(window, httpPort).isEmpty(), 10000);
+
+        // Each step is watched for longer than a cell's 5-s staleness time, so that
+        // every cell's timer fires at least once after it.
+        for (const qint64 offset : { qint64(60), qint64(0), -kDayS, qint64(0) }) {
+            QVERIFY(setWallOffset(offset));
+            QElapsedTimer watched;
+            watched.start();
+            while (watched.elapsed() < 6000) {
+                const QStringList off = offNow(window, httpPort);
+                QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("after a step to %1 s: %2")
+                                                       .arg(offset)
+                                                       .arg(off.join(QStringLiteral(", ")))));
+                QTest::qWait(100);
+            }
+        }
+
+        // Values that stop still turn " OFF", in the cells and over HTTP, the wall clock
+        // stepped back a day on the way.
+        simulator.stop();
+        QVERIFY(setWallOffset(-kDayS));
+        QTRY_COMPARE_WITH_TIMEOUT(offNow(window, httpPort).size(), kChannels.size() + 1, 10000);
+    }
+};
+
+QTEST_MAIN(TestClockStep)
+#include "tst_clockstep.moc"
