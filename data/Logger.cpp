@@ -197,12 +197,15 @@ void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &c
 }
 
 // A line's source: its call site. Qt's own messages carry no file (Qt is built without
-// the context) or come from Qt's categories; they count by their category.
+// the context) or come from Qt's categories; they count by their category, named so in
+// the summary.
 QString sourceOf(const QMessageLogContext &context)
 {
     const char *category = context.category ? context.category : "default";
     if (context.file && *context.file && std::strncmp(category, "qt.", 3) != 0)
         return QString::fromUtf8(context.file) + QLatin1Char(':') + QString::number(context.line);
+    if (std::strcmp(category, "default") == 0)
+        return QStringLiteral("Qt (default category)");
     return QString::fromUtf8(category);
 }
 

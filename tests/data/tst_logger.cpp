@@ -515,6 +515,9 @@ private slots:
             << QByteArrayList { "network/FastnetHandler.cpp:225" } << QList<int> { 12 }
             << "7 lines left out of the log in the last 60 s, all from "
                "network/FastnetHandler.cpp:225.";
+        QTest::newRow("Qt's own messages without a category")
+            << QByteArrayList { "default" } << QList<int> { 8 }
+            << "3 lines left out of the log in the last 60 s, all from Qt (default category).";
         QTest::newRow("the worst three of four")
             << QByteArrayList { "web/WebSocket.cpp:75", "qt.text.font.db",
                                 "network/FastnetHandler.cpp:225", "menu/Rows.cpp:40" }
