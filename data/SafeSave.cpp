@@ -28,14 +28,11 @@ bool syncDirectoryOf(const QString &path)
     return fsyncPath(QFileInfo(path).absolutePath(), O_DIRECTORY);
 }
 
-thread_local int t_batches = 0;
-thread_local bool t_syncOwed = false;
+thread_local int t_withoutDiskSync = 0;
 
 void syncDisk()
 {
-    if (t_batches > 0)
-        t_syncOwed = true;
-    else
+    if (t_withoutDiskSync == 0)
         DiskSync::current().syncAll();
 }
 
@@ -84,17 +81,14 @@ bool SafeSave::syncInPlace(const QString &path)
     return synced;
 }
 
-SafeSave::OneDiskSync::OneDiskSync()
+SafeSave::WithoutDiskSync::WithoutDiskSync()
 {
-    ++t_batches;
+    ++t_withoutDiskSync;
 }
 
-SafeSave::OneDiskSync::~OneDiskSync()
+SafeSave::WithoutDiskSync::~WithoutDiskSync()
 {
-    if (--t_batches == 0 && t_syncOwed) {
-        t_syncOwed = false;
-        DiskSync::current().syncAll();
-    }
+    --t_withoutDiskSync;
 }
 
 bool SafeSave::isTemporaryNameOf(const QString &fileName, const QString &savedName)

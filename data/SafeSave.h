@@ -23,16 +23,17 @@ enum class Result {
 // content survives a power cut once this returns true.
 [[nodiscard]] bool syncInPlace(const QString &path);
 
-// While one lives on this thread, the saves above sync the disk once, when the last one
-// ends, instead of once each: a batch of held-back saves costs a single disk sync. Each
-// file is still fsync'd with its folder entry at once.
-class OneDiskSync
+// While one lives on this thread, the saves above make each file durable by itself (the
+// file and its folder entry fsync'd) and leave out the whole-disk sync, which would write
+// out every dirty file of the board and hold the screen meanwhile: a batch of held-back
+// saves, which the display network can cause once a second, costs no whole-disk sync.
+class WithoutDiskSync
 {
 public:
-    OneDiskSync();
-    ~OneDiskSync();
-    OneDiskSync(const OneDiskSync &) = delete;
-    OneDiskSync &operator=(const OneDiskSync &) = delete;
+    WithoutDiskSync();
+    ~WithoutDiskSync();
+    WithoutDiskSync(const WithoutDiskSync &) = delete;
+    WithoutDiskSync &operator=(const WithoutDiskSync &) = delete;
 };
 
 // Keeps a file that was found damaged as "<path>.rejected" (saved as above) before the

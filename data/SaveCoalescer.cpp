@@ -51,7 +51,7 @@ bool SaveCoalescer::request(const QString &file)
 
 void SaveCoalescer::flush()
 {
-    const SafeSave::OneDiskSync oneSync;
+    const SafeSave::WithoutDiskSync fileByFile;
     for (File &entry : m_files) {
         if (entry.pending) {
             entry.pending = false;

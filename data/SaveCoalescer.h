@@ -9,12 +9,14 @@
 class SingleShotTimer;
 
 // The files that the display network can change in bursts (titles and groups, settings,
-// pages and cells) each cost an fsync and a disk sync per save. They share one rest
-// window: the first change after a quiet window is saved at once (every file it
-// touches, until the event loop is back), and every further change
-// within the window is saved at its end, all files together under one disk sync. A flood
-// thus costs at most one sync a window, a single change is never delayed, and a power cut
-// loses at most the last window's changes.
+// pages and cells) each cost a write, fsyncs and a whole-disk sync per save. They share
+// one rest window: the first change after a quiet window is saved at once, as any save
+// (every file that one change touches, until the event loop is back), and the changes
+// within the window are saved at its end, all files together. Those are made durable file
+// by file (each file and its folder entry fsync'd), without the whole-disk sync. A flood
+// thus costs at most one write of each file a window and no whole-disk sync after its
+// first change, a single change is never delayed, and a power cut loses at most the last
+// window's changes.
 //
 // A held-back save is still a promise: every orderly end writes what is pending
 // (flush(), also on the application's aboutToQuit). Whatever replaces the files as a

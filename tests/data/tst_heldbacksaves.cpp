@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // The saves of "config.json", "config.ini" and "headings.json" while the display network
 // changes them in bursts: a single change is saved at once, a burst once a second, and
 // what is held back is written at every orderly end and dropped by a factory reset.
@@ -59,28 +61,34 @@ private slots:
         const int before = m_sandbox->sync.count;
 
         // The first change after a quiet second is on disk at once, each of its files
-        // with its own sync.
+        // followed by a whole-disk sync, as every single change is.
         apply(Kind(kind), 1);
         const int firstChange = m_sandbox->sync.count - before;
         QVERIFY(firstChange >= 1);
         QVERIFY(onDisk(Kind(kind), 1));
 
+        // Then the files are saved at most once a second, each file synced by itself: no
+        // whole-disk sync.
+        QList<ino_t> shown = filesOnDisk();
+        int writes = 0;
         int last = 1;
         for (int step = 1; step < kCommandsASecond * kSeconds; ++step) {
             m_timers->advance(1000 / kCommandsASecond);
             last = step + 1;
             apply(Kind(kind), last);
+            if (filesOnDisk() != shown) {
+                shown = filesOnDisk();
+                ++writes;
+            }
         }
-        // The first change, then at most one sync a second for all files together.
-        QVERIFY2(m_sandbox->sync.count - before <= firstChange + kSeconds,
-                 qPrintable(QString::number(m_sandbox->sync.count - before)));
+        QVERIFY2(writes >= kSeconds - 1 && writes <= kSeconds, qPrintable(QString::number(writes)));
+        QCOMPARE(m_sandbox->sync.count - before, firstChange);
         QVERIFY(!onDisk(Kind(kind), last));
         // The last change is on disk within a second.
         m_timers->advance(1000);
         QVERIFY(onDisk(Kind(kind), last));
-        const int settled = m_sandbox->sync.count;
         m_timers->advance(5000);
-        QCOMPARE(m_sandbox->sync.count, settled);
+        QCOMPARE(m_sandbox->sync.count - before, firstChange);
     }
 
     // Both files of one change are saved at once, not one of them a second later.
@@ -171,6 +179,18 @@ private:
     [[nodiscard]] QByteArray settingsText() const
     {
         return m_sandbox->home.read(DataFiles::cSettings);
+    }
+    // Which files stand on disk: every save renames a new file into place.
+    [[nodiscard]] QList<ino_t> filesOnDisk() const
+    {
+        QList<ino_t> inodes;
+        for (const QString &name : { DataFiles::cConfig, DataFiles::cSettings, DataFiles::cChannels }) {
+            struct stat info = {};
+            inodes << (::stat(QFile::encodeName(m_sandbox->home.file(name)).constData(), &info) == 0
+                               ? info.st_ino
+                               : 0);
+        }
+        return inodes;
     }
     [[nodiscard]] QByteArray titlesOnDisk() const
     {
