@@ -82,19 +82,14 @@ json.dump(config, open(home + "/config.json", "w"), indent=1)
 PY
 }
 
+# shellcheck source=tools/device_env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/device_env.sh"
+
 # A fresh home: plausible sensor readings and stand-ins for the board's commands.
 make_device_home() { # home
     local home=$1
     rm -rf "$home"
-    mkdir -p "$home/dev/sensors" "$home/bin"
-    echo 1300 >"$home/dev/sensors/in_voltage0_raw"
-    echo 0 >"$home/dev/sensors/in_voltage1_raw"
-    echo 45000 >"$home/dev/sensors/cpu_temp1_input"
-    echo 40000 >"$home/dev/sensors/pmic_temp1_input"
-    for command in fw_setenv networkctl systemctl; do
-        printf '#!/bin/sh\nexit 0\n' >"$home/bin/$command"
-        chmod +x "$home/bin/$command"
-    done
+    (zelvo_device_environment "$home")
 }
 
 # A fresh home with the page of nine cells of one kind.
@@ -112,15 +107,9 @@ make_home() { # source-tree home page
 export_display_environment() { # home display
     local home=$1
     [ -z "$2" ] || export DISPLAY=":$2"
-    export ZELVO_HOME=$home QT_QPA_PLATFORM=${PLATFORM:-xcb} PATH=$home/bin:$PATH
+    export ZELVO_HOME=$home QT_QPA_PLATFORM=${PLATFORM:-xcb}
     export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 XDG_CACHE_HOME=$home/cache
-    export ZELVO_SERIAL_DEVICE=$home/dev/tty ZELVO_KEY_GPIO_CHIP=$home/dev/gpio-key
-    export ZELVO_ALARM_GPIO_CHIP=$home/dev/gpio-alarm ZELVO_I2C_DEVICE=$home/dev/i2c
-    export ZELVO_NETWORKD_DIR=$home/network
-    export ZELVO_VOLTAGE_PATH=$home/dev/sensors/in_voltage0_raw
-    export ZELVO_HARDWARE_VERSION_PATH=$home/dev/sensors/in_voltage1_raw
-    export ZELVO_CPU_TEMP_PATH=$home/dev/sensors/cpu_temp1_input
-    export ZELVO_PMIC_TEMP_PATH=$home/dev/sensors/pmic_temp1_input
+    zelvo_device_environment "$home"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

@@ -89,20 +89,9 @@ export ZELVO_HOME=$home QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export ZELVO_DISPLAY_SUBNET=127.0.0.0/8
 # Devices below the home, as tools/run.sh points them: nothing of this machine is touched.
-export ZELVO_SERIAL_DEVICE=$home/dev/ttyLP0
-export ZELVO_KEY_GPIO_CHIP=$home/dev/gpiochip-key
-export ZELVO_ALARM_GPIO_CHIP=$home/dev/gpiochip-alarm
-export ZELVO_I2C_DEVICE=$home/dev/i2c-sensor
-sensors=$home/dev/sensors
-mkdir -p "$sensors"
-echo 1300 > "$sensors/in_voltage0_raw"
-echo 0 > "$sensors/in_voltage1_raw"
-echo 45000 > "$sensors/cpu_temp1_input"
-echo 40000 > "$sensors/pmic_temp1_input"
-export ZELVO_VOLTAGE_PATH=$sensors/in_voltage0_raw
-export ZELVO_HARDWARE_VERSION_PATH=$sensors/in_voltage1_raw
-export ZELVO_CPU_TEMP_PATH=$sensors/cpu_temp1_input
-export ZELVO_PMIC_TEMP_PATH=$sensors/pmic_temp1_input
+# shellcheck source=tools/device_env.sh
+source "$here/tools/device_env.sh"
+zelvo_device_environment "$home"
 log=$home/www/logs/event_logs/temp.log
 check=$here/tools/killsave_check.py
 

@@ -11,36 +11,12 @@ mkdir -p "$ZELVO_HOME"
 if [ -z "${QT_QPA_PLATFORM:-}" ]; then
     if [ -n "${DISPLAY:-}" ]; then export QT_QPA_PLATFORM=xcb; else export QT_QPA_PLATFORM=offscreen; fi
 fi
-# This machine's own serial ports and GPIO lines are not the board's: leave them alone
-# unless they are named. The display then logs them as missing and runs on.
-export ZELVO_SERIAL_DEVICE=${ZELVO_SERIAL_DEVICE:-$ZELVO_HOME/dev/ttyLP0}
-export ZELVO_KEY_GPIO_CHIP=${ZELVO_KEY_GPIO_CHIP:-$ZELVO_HOME/dev/gpiochip-key}
-export ZELVO_ALARM_GPIO_CHIP=${ZELVO_ALARM_GPIO_CHIP:-$ZELVO_HOME/dev/gpiochip-alarm}
-# Nor its I2C buses. The board's sensor inputs come from a small tree of plausible
-# readings (12 V, 45 °C), so that the display shows no sensor warnings.
-export ZELVO_I2C_DEVICE=${ZELVO_I2C_DEVICE:-$ZELVO_HOME/dev/i2c-sensor}
-sensors=$ZELVO_HOME/dev/sensors
-mkdir -p "$sensors"
-[ -e "$sensors/in_voltage0_raw" ] || echo 1300 > "$sensors/in_voltage0_raw"
-[ -e "$sensors/in_voltage1_raw" ] || echo 0 > "$sensors/in_voltage1_raw"
-[ -e "$sensors/cpu_temp1_input" ] || echo 45000 > "$sensors/cpu_temp1_input"
-[ -e "$sensors/pmic_temp1_input" ] || echo 40000 > "$sensors/pmic_temp1_input"
-export ZELVO_VOLTAGE_PATH=${ZELVO_VOLTAGE_PATH:-$sensors/in_voltage0_raw}
-export ZELVO_HARDWARE_VERSION_PATH=${ZELVO_HARDWARE_VERSION_PATH:-$sensors/in_voltage1_raw}
-export ZELVO_CPU_TEMP_PATH=${ZELVO_CPU_TEMP_PATH:-$sensors/cpu_temp1_input}
-export ZELVO_PMIC_TEMP_PATH=${ZELVO_PMIC_TEMP_PATH:-$sensors/pmic_temp1_input}
-# Nor its network configuration: the menu's address change writes below the home.
-export ZELVO_NETWORKD_DIR=${ZELVO_NETWORKD_DIR:-$ZELVO_HOME/etc/systemd/network}
-# Nor its system: the board's commands (orientation, address change) are stand-ins
-# here that only note their call in $ZELVO_HOME/commands.log.
-standins=$ZELVO_HOME/bin
-mkdir -p "$standins"
-for command in fw_setenv networkctl systemctl; do
-    printf '#!/bin/sh\necho "$(date +%%T) %s $*" >> "%s"\n' "$command" "$ZELVO_HOME/commands.log" \
-        > "$standins/$command"
-    chmod +x "$standins/$command"
-done
-export PATH=$standins:$PATH
+# Nothing of this machine is touched: its serial ports, GPIO lines, I2C buses, sensor
+# inputs, network configuration and commands are not the board's. Stand-ins below the
+# home take their place (plausible sensor readings, so no warnings), unless named.
+# shellcheck source=tools/device_env.sh
+source "$here/tools/device_env.sh"
+zelvo_device_environment "$ZELVO_HOME" keep
 echo "Display home: $ZELVO_HOME (logs in www/logs/event_logs/)"
 
 # The display network of a development machine is its loopback interface, fed by the
