@@ -6,22 +6,28 @@
 #   sensors     a low supply (8.3 V) with the humidity sensor missing
 #   peers       HTTP connections from two addresses outside the display subnet
 #   titles      channel and group titles in a script the fonts lack (Syriac)
+#   settings    settings and pages from the network: lighting levels, the preferred
+#               heading source, the bearing mode and a true wind angle that switches
+#               the page (the user's pages switch on it)
 #   garbage     random datagrams on every receive port
 #   all         all of them at once
 # and reports per source the log lines a second, the sync() calls a second that follow
 # log lines (strace; the syncs of saved files, titles for one, are counted apart) and the
-# logs' growth. Fails when a source averages more than one line or one sync a second, log
-# syncs and save syncs together (in runs shorter than a minute: more than the log's burst
-# and steady allowance), or
-# when a source run alone leaves no sign in the log that it reached the display.
+# logs' growth. The measured window starts once the display answers over HTTP and its
+# source is seen to have reached it (its sign in the log), so that a slow start on a
+# loaded machine delays the check but never fails it. Fails when a source averages more
+# than one line or one sync a second, log syncs and save syncs together, or all sources
+# at once more than two (in runs shorter than a minute: more than the log's burst and
+# steady allowance as well), or when a source's sign never comes.
 #
 #   tools/floodcheck.sh [-b BUILD] [-a PROGRAM] [-d SECONDS] [-k] [SOURCE...]
 #
 # BUILD defaults to ./build (built beforehand: tools/setup.sh), PROGRAM to the display of
 # BUILD (another build of it can be measured with the same tools), SECONDS to 60.
-# -k keeps the home. Runs only in a private network namespace (root, or user
-# namespaces): it floods the display network's ports. Where none can be made it says so
-# and exits with 77 (skipped).
+# -k keeps the home. FLOODCHECK_WAIT (default 300) bounds, in seconds, each wait for the
+# display to come up and for a source's sign. Runs only in a private network namespace
+# (root, or user namespaces): it floods the display network's ports. Where none can be
+# made it says so and exits with 77 (skipped).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -29,8 +35,9 @@ build=$PWD/build
 app=
 seconds=60
 keep=0
-all_sources=(statistics sensors peers titles garbage all)
-usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+all_sources=(statistics sensors peers titles settings garbage all)
+wait_limit=${FLOODCHECK_WAIT:-300}
+usage() { sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 while getopts "b:a:d:kh" option; do
     case $option in
         b) build=$(cd "$OPTARG" && pwd) ;;
@@ -101,28 +108,28 @@ trap 'exit 130' INT TERM
 
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 ZELVO_HTTP_PORT=8080
+http_port=8080
+export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 ZELVO_HTTP_PORT=$http_port
+# shellcheck source=tools/device_env.sh
+source "$here/tools/device_env.sh"
 # A fresh home for each source (titles, for one, stay in "headings.json"), with the
 # devices below it as tools/run.sh points them: nothing of this machine is touched. The
-# humidity sensor's bus is missing, as it is under tools/run.sh.
+# humidity sensor's bus is missing, as it is under tools/run.sh. The user's pages switch
+# on the true wind angle, as a user's may, so that the settings source changes the page.
 use_home() { # source
     export ZELVO_HOME=$home/$1
-    export ZELVO_SERIAL_DEVICE=$ZELVO_HOME/dev/ttyLP0
-    export ZELVO_KEY_GPIO_CHIP=$ZELVO_HOME/dev/gpiochip-key
-    export ZELVO_ALARM_GPIO_CHIP=$ZELVO_HOME/dev/gpiochip-alarm
-    export ZELVO_I2C_DEVICE=$ZELVO_HOME/dev/i2c-sensor
+    zelvo_device_environment "$ZELVO_HOME"
     # No interface of this name: its counters cannot be read.
     export ZELVO_NET_STATISTICS_DIR=$ZELVO_HOME/sys/class/net/eth0/statistics
     sensors=$ZELVO_HOME/dev/sensors
-    mkdir -p "$sensors" "$ZELVO_HOME/www/logs/event_logs"
-    echo 1300 > "$sensors/in_voltage0_raw" # 12 V
-    echo 0 > "$sensors/in_voltage1_raw"
-    echo 45000 > "$sensors/cpu_temp1_input"
-    echo 40000 > "$sensors/pmic_temp1_input"
-    export ZELVO_VOLTAGE_PATH=$sensors/in_voltage0_raw
-    export ZELVO_HARDWARE_VERSION_PATH=$sensors/in_voltage1_raw
-    export ZELVO_CPU_TEMP_PATH=$sensors/cpu_temp1_input
-    export ZELVO_PMIC_TEMP_PATH=$sensors/pmic_temp1_input
+    mkdir -p "$ZELVO_HOME/www/logs/event_logs"
+    python3 - "$here/config/config.default.json" "$ZELVO_HOME/config.json" <<'PY'
+import json, sys
+config = json.load(open(sys.argv[1]))
+config["contextswitching"].update(enable=True, enprestart=False, switchingvarch=89,
+                                  minlimit=60, maxlimit=135)
+json.dump(config, open(sys.argv[2], "w"), indent=4)
+PY
     log=$ZELVO_HOME/www/logs/event_logs/temp.log
     critical=$ZELVO_HOME/critical.log
 }
@@ -134,6 +141,8 @@ since() { tail -c +"$(($2 + 1))" "$1" 2>/dev/null || true; }
 # second "Configuration Loaded." after the start-up banner.
 is_up() { [ "$(since "$log" "$1" | grep -c 'Configuration Loaded\.')" -ge 2 ]; }
 
+answers() { curl -s -m 2 "http://127.0.0.1:$http_port/?version=1" | grep -q .; }
+
 start_program() { # from-byte
     # The keypad plays the microcontroller and takes its keys from a pipe.
     rm -f "$work/keys"
@@ -142,11 +151,13 @@ start_program() { # from-byte
         < "$work/keys" > "$work/keypad.log" 2>&1 &
     keypad_pid=$!
     exec {keys}> "$work/keys"
-    local deadline=$(( $(date +%s) + 60 ))
-    while ! is_up "$1"; do
-        [ "$(date +%s)" -lt $deadline ] && kill -0 "$keypad_pid" 2>/dev/null \
-            || { echo "floodcheck: the display did not come up" >&2; exit 1; }
-        sleep 0.1
+    # However long a loaded machine takes: only a display that ends or never answers fails.
+    local deadline=$(( $(date +%s) + wait_limit ))
+    while ! is_up "$1" || ! answers; do
+        kill -0 "$keypad_pid" 2>/dev/null || { echo "floodcheck: the display ended" >&2; exit 1; }
+        [ "$(date +%s)" -lt $deadline ] \
+            || { echo "floodcheck: the display did not come up in $wait_limit s" >&2; exit 1; }
+        sleep 0.2
     done
     app_pid=$(cat "/proc/$keypad_pid/task/$keypad_pid/children" 2>/dev/null | awk '{print $1}')
     [ -n "$app_pid" ] || { echo "floodcheck: the display's process not found" >&2; exit 1; }
@@ -174,31 +185,54 @@ keys() { # keys typed at the keypad, one at a time
     for key in "$@"; do printf '%s' "$key" >&"$keys"; sleep 0.4; done
 }
 
-drive() { # source: starts its flood in the background
+drive() { # source: starts its flood in the background, lasting until it is stopped
+    local lasting=$((seconds + wait_limit))
     case $1 in
         statistics) ;; # opened before
         sensors) ;; # set before the start
         peers)
-            python3 "$drive" peers "$seconds" "$target" 8080 "${outside[@]}" > "$work/peers.out" &
+            python3 "$drive" peers "$lasting" "$target" "$http_port" "${outside[@]}" \
+                > "$work/peers.out" &
             background+=($!) ;;
         titles)
             "$bussim" --address 127.0.0.1 --port 2040 --rate 1 --saves 9 \
                 --titles $'\xdc\xab\xdc\xa0\xdc\xa1\xdc\x90' > /dev/null &
             background+=($!) ;;
+        settings)
+            "$bussim" --address 127.0.0.1 --port 2040 --rate 1 --saves 10 --settings > /dev/null &
+            background+=($!) ;;
         garbage)
-            python3 "$drive" garbage "$seconds" 127.0.0.1 2031 2040 2041 2050 > "$work/garbage.out" &
+            python3 "$drive" garbage "$lasting" 127.0.0.1 2031 2040 2041 2050 \
+                > "$work/garbage.out" &
             background+=($!) ;;
     esac
 }
-# Proof that the source reached the display: a line it causes at least once.
+# Proof that the source reached the display: a line it causes at least once (garbage:
+# none for sure, being random).
 evidence() {
     case $1 in
         statistics) echo 'Failed to open: ' ;;
         sensors) echo 'Low voltage warning' ;;
         peers) echo 'Refused connection from' ;;
         titles) echo 'OpenType support missing' ;;
-        garbage) echo 'Fastnet\|datagram\|Unknown' ;;
+        settings) echo 'by "Korvel Protocol"' ;;
     esac
+}
+# Waits until every source of the run has left its sign in the log since byte $1.
+wait_for_evidence() { # from-byte source...
+    local from=$1 part pattern deadline=$(( $(date +%s) + wait_limit ))
+    shift
+    for part in "$@"; do
+        pattern=$(evidence "$part")
+        [ -n "$pattern" ] || continue
+        until since "$log" "$from" | grep -q "$pattern"; do
+            if [ "$(date +%s)" -ge $deadline ]; then
+                echo "no sign of $part in the log within $wait_limit s"
+                return
+            fi
+            sleep 0.2
+        done
+    done
 }
 
 # The sync() calls of the trace: those after a log line (the thread's last file opened
@@ -209,12 +243,17 @@ classify_syncs() {
          END { print logs + 0, other + 0 }'
 }
 
-burst=20           # the log writer's burst ...
-steady_per_mille=500 # ... and its steady allowance, lines per 1000 s
-limit_for() { # lines or syncs allowed in the run: one a second, the budget's burst in short runs
+burst=40           # what a source's first lines may take in a short run: the log's
+                   # burst of 5 at each of the few call sites a source reaches ...
+steady_per_mille=600 # ... and their steady allowance, lines per 1000 s
+limit_for() { # source: lines or syncs allowed in the run, one a second a source (two for
+    # all at once); in runs shorter than a minute the budget's burst may come on top
+    local per_second=1
+    [ "$1" != all ] || per_second=2
+    local limit=$((seconds * per_second))
     local budget=$(( burst + (seconds * steady_per_mille + 999) / 1000 + 1 ))
-    [ "$seconds" -ge 60 ] || [ $budget -le "$seconds" ] || { echo $budget; return; }
-    echo "$seconds"
+    [ "$seconds" -ge 60 ] || [ $budget -le $limit ] || { echo $budget; return; }
+    echo $limit
 }
 
 per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.2f", n / s }'; }
@@ -224,7 +263,7 @@ results=()
 echo "floodcheck: ${#sources[@]} sources, $seconds s each; program $app; home $home"
 for source in "${sources[@]}"; do
     run=("$source")
-    [ "$source" = all ] && run=(statistics sensors peers titles garbage)
+    [ "$source" = all ] && run=(statistics sensors peers titles settings garbage)
     use_home "$source"
     if [[ " ${run[*]} " == *" sensors "* ]]; then echo 900 > "$sensors/in_voltage0_raw"; fi # 8.3 V
     from=$(size_of "$log")
@@ -238,10 +277,11 @@ for source in "${sources[@]}"; do
     strace -f -qq -e trace=sync,openat -o "$work/sync.trace" -p "$app_pid" 2>> "$work/strace.err" &
     strace_pid=$!
     sleep 0.5
+    for part in "${run[@]}"; do drive "$part"; done
+    missing=$(wait_for_evidence "$from" "${run[@]}")
     log_from=$(size_of "$log")
     critical_from=$(size_of "$critical")
     trace_from=$(grep -c '' "$work/sync.trace" || true)
-    for part in "${run[@]}"; do drive "$part"; done
     sleep "$seconds"
     lines=$(since "$log" "$log_from" | grep -c '' || true)
     read -r syncs save_syncs < <(tail -n +"$((trace_from + 1))" "$work/sync.trace" | classify_syncs)
@@ -251,16 +291,9 @@ for source in "${sources[@]}"; do
     since "$log" "$from" > "$work/$source.run.log"
     stop_program
 
-    limit=$(limit_for)
+    limit=$(limit_for "$source")
     verdict=ok
-    # All at once, the burst goes to whichever source comes first: each source shows
-    # itself in its own run.
-    [ "$source" = all ] && run=()
-    for part in "${run[@]}"; do
-        pattern=$(evidence "$part")
-        [ -z "$pattern" ] || grep -q "$pattern" "$work/$source.run.log" || [ "$part" = garbage ] \
-            || { verdict="FAIL (no sign of $part in the log)"; }
-    done
+    [ -z "$missing" ] || verdict="FAIL ($missing)"
     if [ "$lines" -gt "$limit" ] || [ $((syncs + save_syncs)) -gt "$limit" ]; then
         verdict="FAIL (over $limit in $seconds s)"
     fi

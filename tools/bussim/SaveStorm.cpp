@@ -71,11 +71,17 @@ void SaveStorm::onlyTitles(const QByteArray &text)
     m_titleText = text;
 }
 
+void SaveStorm::onlySettings()
+{
+    m_onlySettings = true;
+}
+
 SaveStorm::Message SaveStorm::next()
 {
-    const int kinds = m_titleText.isEmpty() ? kKindCount : kTitleKindCount;
+    const int first = m_onlySettings ? kTitleKindCount : 0;
+    const int kinds = (m_titleText.isEmpty() ? kKindCount : kTitleKindCount) - first;
     const qint64 round = m_step / kinds;
-    const auto kind = Kind(m_step++ % kinds);
+    const auto kind = Kind(first + m_step++ % kinds);
     const auto text = [&](const char *prefix) {
         return titleText(m_titleText.isEmpty() ? QByteArray(prefix) : m_titleText + ' ', round);
     };

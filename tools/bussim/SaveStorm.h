@@ -24,6 +24,9 @@ public:
     // text followed by a round number: titles in a script the display's fonts lack make
     // its text engine warn at every title.
     void onlyTitles(const QByteArray &text);
+    // Only settings and pages from now on: lighting levels, the preferred source, the
+    // bearing mode and the page-switching angle, no titles.
+    void onlySettings();
 
     // The next message; every kind comes round once in kinds() steps.
     [[nodiscard]] Message next();
@@ -34,6 +37,7 @@ private:
 
     quint8 m_node;
     QByteArray m_titleText;
+    bool m_onlySettings = false;
     qint64 m_step = 0;
     qint64 m_lightings = 0;
 };

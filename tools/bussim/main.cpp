@@ -66,6 +66,7 @@ struct Options
     bool wallClock = false;
     double saveRate = 0; // messages a second that make the display save; 0: none
     QByteArray titles; // when set, the saving messages are only titles of this text
+    bool onlySettings = false; // the saving messages are only settings and pages
     int extraChannels = 0;
 };
 
@@ -78,6 +79,8 @@ public:
     {
         if (!options.titles.isEmpty())
             m_saves.onlyTitles(options.titles);
+        if (options.onlySettings)
+            m_saves.onlySettings();
         if (options.address.isMulticast())
             m_socket.setSocketOption(QAbstractSocket::MulticastTtlOption, 1); // this link only
         connect(&m_timer, &QTimer::timeout, this, &BusSimulator::tick);
@@ -223,12 +226,17 @@ int main(int argc, char *argv[])
                                     "Make the saving messages only channel and group titles: "
                                     "this text and a round number (UTF-8).",
                                     "text");
+    const QCommandLineOption settings("settings",
+                                      "Make the saving messages only settings and pages: lighting "
+                                      "levels, the preferred heading source, the bearing mode and "
+                                      "the page-switching angle.");
     const QCommandLineOption extra("extra-channels",
                                    QStringLiteral("Also send this many further channels in every data "
                                                   "frame (0 to %1; rudder angle first).")
                                            .arg(kMaxExtraChannels),
                                    "count", "0");
-    parser.addOptions({ address, port, rate, count, node, sender, check, wallClock, saves, titles, extra });
+    parser.addOptions(
+            { address, port, rate, count, node, sender, check, wallClock, saves, titles, settings, extra });
     parser.process(app);
 
     Options options;
@@ -243,11 +251,13 @@ int main(int argc, char *argv[])
     options.wallClock = parser.isSet(wallClock);
     options.saveRate = parser.value(saves).toDouble(&ok[5]);
     options.titles = parser.value(titles).toUtf8();
+    options.onlySettings = parser.isSet(settings);
     options.extraChannels = parser.value(extra).toInt(&ok[6]);
     if (options.address.isNull() || !ok[0] || options.port == 0 || !ok[1] || options.rate <= 0
         || options.rate > 1000 || !ok[2] || options.count < 0 || !ok[3] || nodeValue > 255 || !ok[4]
         || senderValue > 255 || !ok[5] || options.saveRate < 0 || options.saveRate > 1000
-        || !ok[6] || options.extraChannels < 0 || options.extraChannels > kMaxExtraChannels) {
+        || !ok[6] || options.extraChannels < 0 || options.extraChannels > kMaxExtraChannels
+        || (options.onlySettings && !options.titles.isEmpty())) {
         std::fprintf(stderr, "bussim: invalid option (see --help)\n");
         return 2;
     }
