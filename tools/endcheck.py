@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""The display's held-back saves and value ages at the edges, tried on the program itself.
+
+  tools/endcheck.py [--build DIR] [--app PROGRAM] [--runs N] [SCENARIO...]
+
+Scenarios (all by default):
+  signal     a burst of 20 channel titles from the display network, then SIGTERM,
+             SIGINT or SIGHUP in turn (N runs): did the program end in order, are all
+             20 titles in headings.json, does the log tell the shut-down?
+  reset      a burst of titles, then a factory reset over HTTP (N runs): is headings.json
+             the built-in default after the program ended?
+  clockstep  values once a second from the bus simulator while the wall clock steps a
+             minute on, back, a day back and on again, 6 s each (libfaketime): how often
+             does a live value read " OFF" over HTTP; and once the values stop, does it?
+
+PROGRAM defaults to BUILD's display (BUILD: ./build, built beforehand with tools/setup.sh),
+so that another build of it can be measured the same way. Each run starts the program
+offscreen in a fresh temporary home with the stand-in devices of tools/device_env.sh,
+inside a private network namespace where one can be made (else on the shared loopback).
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HTTP_PORT = 18080
+FASTNET_PORT = 2040
+FAKETIME = "/usr/lib/{}/faketime/libfaketime.so.1"
+TITLES = 20
+SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+SHUT_DOWN = b"==              SHUT DOWN               =="
+
+
+def enter_namespace():
+    if os.environ.get("ENDCHECK_NAMESPACE"):
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        return
+    if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+        env = dict(os.environ, ENDCHECK_NAMESPACE="1")
+        os.execvpe("unshare", ["unshare", "-n", sys.executable] + sys.argv, env)
+    print("endcheck: no private network namespace: the shared loopback is used", file=sys.stderr)
+
+
+def datagram(frame):
+    """A display-network datagram carrying one Fastnet frame, version 1, to everyone."""
+    header = bytes([ord("F"), 1, 0, 0, 0, 0, 1, 14, 3, 255, 255, ord("D"), 0, 1])
+    return header + len(frame).to_bytes(2, "little") + frame
+
+
+def fastnet(command, body, to=0xFF, source=0x05):
+    head = bytes([to, source, len(body), command])
+    return head + bytes([(-sum(head)) & 0xFF]) + body
+
+
+def title(channel, text):
+    return datagram(fastnet(0x02, bytes([channel, 0]) + text.encode()))
+
+
+def http(query, timeout=2.0):
+    try:
+        with socket.create_connection(("127.0.0.1", HTTP_PORT), timeout=timeout) as s:
+            s.sendall(b"GET /?" + query.encode() + b" HTTP/1.0\r\n\r\n")
+            data = b""
+            while True:
+                chunk = s.recv(4096)
+                if not chunk:
+                    return data.split(b"\n\n", 1)[-1]
+                data += chunk
+    except OSError:
+        return b""
+
+
+def wait_until(predicate, seconds, step=0.1):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(step)
+    return predicate()
+
+
+class Program:
+    def __init__(self, app, extra_env=None):
+        self.home = tempfile.mkdtemp(prefix="endcheck-")
+        env = dict(os.environ, ZELVO_HOME=self.home, ZELVO_HTTP_PORT=str(HTTP_PORT),
+                   QT_QPA_PLATFORM="offscreen", ZELVO_DISPLAY_SUBNET="127.0.0.0/8",
+                   XDG_RUNTIME_DIR=self.home + "/runtime", APP=app)
+        env.pop("DISPLAY", None)
+        env.pop("ZELVO_SAVE_HOLD_MS", None)
+        env.update(extra_env or {})
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        script = ('source "{}/tools/device_env.sh"; zelvo_device_environment "$ZELVO_HOME"; '
+                  'exec "$APP"').format(HERE)
+        self.output = open(self.home + "/display.out", "w")
+        self.process = subprocess.Popen(["bash", "-c", script], env=env, stdout=self.output,
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        if not wait_until(lambda: self.process.poll() is None and http("version=1"), 300, 0.2):
+            self.end()
+            raise SystemExit("endcheck: the program did not come up")
+        self.sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+
+    def send(self, data):
+        self.sender.sendto(data, ("127.0.0.1", FASTNET_PORT))
+
+    def marker(self):
+        """A value after what was sent: once it is shown, everything before it arrived."""
+        self.send(datagram(fastnet(0x01, bytes.fromhex("4151007b"))))
+        return wait_until(lambda: b"OFF" not in http("fieldid=65"), 30)
+
+    def log(self):
+        path = os.path.join(self.home, "www", "logs", "event_logs", "temp.log")
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError:
+            return b""
+
+    def channels(self):
+        try:
+            with open(os.path.join(self.home, "headings.json"), "rb") as f:
+                return json.load(f).get("channels", {})
+        except (OSError, ValueError):
+            return {}
+
+    def wait(self, seconds=30):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.output.close()
+
+    def remove(self):
+        self.end()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def burst(program, round_):
+    for i in range(TITLES):
+        program.send(title(100 + i, "Burst {} {}".format(round_, i)))
+    return program.marker()
+
+
+def scenario_signal(app, runs):
+    ended = kept = told = 0
+    for run in range(runs):
+        number = SIGNALS[run % len(SIGNALS)]
+        program = Program(app)
+        if not burst(program, run):
+            raise SystemExit("endcheck: the titles did not arrive")
+        program.process.send_signal(number)
+        code = program.wait()
+        ended += code == 0
+        channels = program.channels()
+        kept += all(channels.get(str(100 + i)) == "Burst {} {}".format(run, i)
+                    for i in range(TITLES))
+        told += SHUT_DOWN in program.log()
+        program.remove()
+    print("  signal     {} runs (SIGTERM, SIGINT, SIGHUP in turn): ended in order {}, "
+          "all {} titles on disk {}, shut-down in the log {}".format(runs, ended, TITLES,
+                                                                     kept, told))
+
+
+def scenario_reset(app, runs):
+    with open(os.path.join(HERE, "config", "headings.default.json"), "rb") as f:
+        defaults = f.read()
+    reset = 0
+    for run in range(runs):
+        program = Program(app)
+        if not burst(program, run):
+            raise SystemExit("endcheck: the titles did not arrive")
+        http("reset=1")
+        program.wait()
+        with open(os.path.join(program.home, "headings.json"), "rb") as f:
+            reset += f.read() == defaults
+        program.remove()
+    print("  reset      {} runs: headings.json the built-in default after the reset {}"
+          .format(runs, reset))
+
+
+def scenario_clockstep(app, bussim):
+    library = FAKETIME.format(subprocess.run(["gcc", "-print-multiarch"], capture_output=True,
+                                             text=True).stdout.strip() or "x86_64-linux-gnu")
+    if not os.path.exists(library):
+        print("  clockstep  skipped: {} missing (package libfaketime)".format(library))
+        return
+    offsets = tempfile.NamedTemporaryFile("w", delete=False, suffix=".faketime")
+    offsets.write("+0\n")
+    offsets.close()
+    program = Program(app, {"LD_PRELOAD": library, "FAKETIME_TIMESTAMP_FILE": offsets.name,
+                            "FAKETIME_NO_CACHE": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
+    stream = subprocess.Popen([bussim, "--address", "127.0.0.1", "--port", str(FASTNET_PORT),
+                               "--rate", "1"], stdout=subprocess.DEVNULL)
+    query = "fieldid=73,85,109,193"
+    wait_until(lambda: b"OFF" not in http(query), 30)
+    reads = off = 0
+    for offset in ("+60", "+0", "-86400", "+0"):
+        with open(offsets.name, "w") as f:
+            f.write(offset + "\n")
+        began = time.monotonic()
+        while time.monotonic() - began < 6:
+            reads += 1
+            off += b"OFF" in http(query)
+            time.sleep(0.1)
+    stream.kill()
+    stream.wait()
+    stopped = time.monotonic()
+    went_off = wait_until(lambda: http(query).count(b"OFF") == 4, 15, 0.05)
+    after = time.monotonic() - stopped
+    program.remove()
+    os.unlink(offsets.name)
+    print("  clockstep  {} readings of 4 live values over 4 steps of the wall clock: {} with "
+          "\" OFF\"; values stopped: all \" OFF\" {}".format(
+              reads, off, "after {:.1f} s".format(after) if went_off else "never (15 s)"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(os.getcwd(), "build"))
+    parser.add_argument("--app")
+    parser.add_argument("--runs", type=int, default=6)
+    parser.add_argument("scenarios", nargs="*", default=["signal", "reset", "clockstep"])
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    app = os.path.abspath(args.app or os.path.join(build, "appZelvo"))
+    bussim = os.path.join(build, "tools", "zelvo-bussim")
+    for needed in (app, bussim):
+        if not os.access(needed, os.X_OK):
+            raise SystemExit("endcheck: {} missing (build first: tools/setup.sh)".format(needed))
+    enter_namespace()
+    print("endcheck: program {}".format(app))
+    for name in args.scenarios:
+        if name == "signal":
+            scenario_signal(app, args.runs)
+        elif name == "reset":
+            scenario_reset(app, args.runs)
+        elif name == "clockstep":
+            scenario_clockstep(app, bussim)
+        else:
+            raise SystemExit("endcheck: unknown scenario " + name)
+
+
+if __name__ == "__main__":
+    main()
