@@ -20,7 +20,6 @@ public:
     // The time is up: the request is answered with what has arrived.
     void expire();
 
-    [[nodiscard]] bool ready() const { return m_ready; }
     [[nodiscard]] qsizetype room() const { return m_maxBytes - m_bytes.size(); }
     [[nodiscard]] const QByteArray &bytes() const { return m_bytes; }
     // The query of the request, as the listener cuts it.
