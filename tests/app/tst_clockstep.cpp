@@ -12,6 +12,7 @@
 #include "tests/support/BusSimulator.h"
 #include "tests/support/HttpExchange.h"
 #include "tests/support/ProgramSandbox.h"
+#include "tests/support/ShownCells.h"
 #include "web/WebSocket.h"
 
 #include <QDateTime>
@@ -47,23 +48,6 @@ class TestClockStep : public QObject
     Q_OBJECT
 
 private:
-    // Channel -> the value text its visible cell shows.
-    static QMap<int, QString> shownCells(QQuickWindow *window)
-    {
-        QMap<int, QString> shown;
-        auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
-        for (QQuickItem *item : grid->childItems()) {
-            if (!item->isVisible())
-                continue;
-            const int channel = item->property("dataStruct").toMap().value("channel").toInt();
-            shown.insert(channel,
-                         item->findChild<QQuickItem *>(QStringLiteral("dataLabel"))
-                             ->property("text")
-                             .toString());
-        }
-        return shown;
-    }
-
     // The cells and the HTTP texts that read " OFF" now.
     static QStringList offNow(QQuickWindow *window, quint16 httpPort)
     {

@@ -12,6 +12,7 @@
 #include "tests/support/FakeMicrocontroller.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProgramSandbox.h"
+#include "tests/support/ShownCells.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -26,24 +27,6 @@ Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
-
-private:
-    // Channel -> the value text its visible cell shows.
-    static QMap<int, QString> shownCells(QQuickWindow *window)
-    {
-        QMap<int, QString> shown;
-        auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
-        for (QQuickItem *item : grid->childItems()) {
-            if (!item->isVisible())
-                continue;
-            const int channel = item->property("dataStruct").toMap().value("channel").toInt();
-            shown.insert(channel,
-                         item->findChild<QQuickItem *>(QStringLiteral("dataLabel"))
-                             ->property("text")
-                             .toString());
-        }
-        return shown;
-    }
 
 private slots:
     void simulatedValuesAppearInTheirCells()
