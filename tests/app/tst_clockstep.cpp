@@ -103,9 +103,10 @@ private slots:
             watched.start();
             while (watched.elapsed() < 6000) {
                 const QStringList off = offNow(window, httpPort);
-                QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("after a step to %1 s: %2")
-                                                       .arg(offset)
-                                                       .arg(off.join(QStringLiteral(", ")))));
+                QVERIFY2(off.isEmpty(),
+                         qPrintable(QStringLiteral("after a step to %1 s: %2")
+                                        .arg(offset)
+                                        .arg(off.join(QStringLiteral(", ")))));
                 QTest::qWait(100);
             }
         }

@@ -45,8 +45,8 @@ private slots:
         constexpr int kTitles = 20;
         for (int i = 0; i < kTitles; ++i)
             send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x02,
-                                             QByteArray(1, char(100 + i)) + '\0'
-                                                 + "Flood " + QByteArray::number(i)));
+                                             QByteArray(1, char(100 + i)) + '\0' + "Flood "
+                                                 + QByteArray::number(i)));
         // The datagrams of one port are read in order: once this value is shown, every
         // title before it has arrived.
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
@@ -71,9 +71,10 @@ private slots:
         const QString text = QString::fromUtf8(log.readAll());
         const qsizetype reasonAt = text.indexOf(reason);
         QVERIFY2(reasonAt >= 0, qPrintable(text.right(2000)));
-        QVERIFY2(text.indexOf(QStringLiteral("==              SHUT DOWN               =="), reasonAt)
-                     > reasonAt,
-                 qPrintable(text.right(2000)));
+        QVERIFY2(
+            text.indexOf(QStringLiteral("==              SHUT DOWN               =="), reasonAt)
+                > reasonAt,
+            qPrintable(text.right(2000)));
     }
 
 private:

@@ -158,8 +158,8 @@ private:
     {
         switch (kind) {
         case Lighting:
-            return settingsText().contains("Lighting%20Level="
-                                           + QByteArray::number(kLevels[round % 4]) + '\n');
+            return settingsText().contains(
+                "Lighting%20Level=" + QByteArray::number(kLevels[round % 4]) + '\n');
         case Page:
             return m_sandbox->readConfig().value("activepage").toInt() == round % kPages
                 && settingsText().contains("Current%20Page=" + QByteArray::number(round % kPages)
@@ -184,11 +184,12 @@ private:
     [[nodiscard]] QList<ino_t> filesOnDisk() const
     {
         QList<ino_t> inodes;
-        for (const QString &name : { DataFiles::cConfig, DataFiles::cSettings, DataFiles::cChannels }) {
+        for (const QString &name :
+             { DataFiles::cConfig, DataFiles::cSettings, DataFiles::cChannels }) {
             struct stat info = {};
             inodes << (::stat(QFile::encodeName(m_sandbox->home.file(name)).constData(), &info) == 0
-                               ? info.st_ino
-                               : 0);
+                           ? info.st_ino
+                           : 0);
         }
         return inodes;
     }
