@@ -106,7 +106,7 @@ private slots:
         setTitles("Pending");
         QVERIFY(!titlesOnDisk().contains("Pending"));
         // An orderly end of the event loop, as a quit or a caught signal ends it.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         QVERIFY(titlesOnDisk().contains("Pending"));
     }
