@@ -12,10 +12,7 @@
 #include <QSettings>
 #include <QTimer>
 
-DataStore::~DataStore()
-{
-    m_heldBackSaves->flush();
-}
+DataStore::~DataStore() = default;
 
 QJsonDocument DataStore::LoadJson(QString path, bool &ok)
 {

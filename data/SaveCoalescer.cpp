@@ -35,15 +35,19 @@ bool SaveCoalescer::request(const QString &file)
     for (File &entry : m_files) {
         if (entry.name != file)
             continue;
-        if (m_restMs > 0 && m_window->isActive() && !m_sameChange->isActive()) {
-            entry.pending = true;
-            return true;
-        }
         if (m_restMs > 0 && !m_window->isActive()) {
             m_window->start(m_restMs);
             m_sameChange->start(0);
+            for (File &other : m_files)
+                other.savedAtOnce = false;
+        } else if (m_restMs > 0 && (!m_sameChange->isActive() || entry.savedAtOnce)) {
+            // Many messages read in one pass of the event loop are still a burst: each file
+            // is saved at once only once a window.
+            entry.pending = true;
+            return true;
         }
         entry.pending = false;
+        entry.savedAtOnce = true;
         return entry.save();
     }
     return false;

@@ -11,7 +11,7 @@ class SingleShotTimer;
 // The files that the display network can change in bursts (titles and groups, settings,
 // pages and cells) each cost a write, fsyncs and a whole-disk sync per save. They share
 // one rest window: the first change after a quiet window is saved at once, as any save
-// (every file that one change touches, until the event loop is back), and the changes
+// (each file that one change touches once, until the event loop is back), and the changes
 // within the window are saved at its end, all files together. Those are made durable file
 // by file (each file and its folder entry fsync'd), without the whole-disk sync. A flood
 // thus costs at most one write of each file a window and no whole-disk sync after its
@@ -52,6 +52,8 @@ private:
         QString name;
         Save save;
         bool pending = false;
+        // Saved at once in the change that opened the window.
+        bool savedAtOnce = false;
     };
 
     void windowEnded();

@@ -99,6 +99,19 @@ private slots:
         QVERIFY(settingsText().contains("Current%20Page=1"));
     }
 
+    // Datagrams read together in one pass of the event loop are a burst too: the titles
+    // file is saved at once for the first, then held back.
+    void burstInOnePassIsHeldBack()
+    {
+        const int before = m_sandbox->sync.count;
+        for (int round = 1; round <= 20; ++round)
+            setTitles(QStringLiteral("Round %1").arg(round));
+        QCOMPARE(m_sandbox->sync.count, before + 1);
+        QVERIFY(titlesOnDisk().contains("\"Round 1\""));
+        m_timers->advance(1000);
+        QVERIFY(titlesOnDisk().contains("\"Round 20\""));
+    }
+
     void quitWritesWhatIsHeldBack()
     {
         setTitles("Before");
