@@ -14,7 +14,6 @@
 
 namespace {
 
-const char kCounted[] = "zelvoCounted";
 const char kAnswered[] = "zelvoAnswered";
 const char kLingering[] = "zelvoLingering";
 const char kDeadline[] = "zelvoDeadline";
@@ -69,7 +68,8 @@ void WebSocket::HandleNewConnection()
         QTcpSocket *connection = server->nextPendingConnection();
         const QHostAddress peer = connection->peerAddress();
         const bool allowed = IsAllowedPeer(m_network, peer);
-        if (!allowed || m_connections >= kMaxConnections) {
+        if (!allowed || m_connections >= kMaxConnections
+            || m_connectionsOf.value(peer) >= kMaxConnectionsPerPeer) {
             if (!allowed) {
                 // Once a minute per address, however often it tries.
                 const LogKey aboutPeer(peer.toString());
@@ -81,7 +81,8 @@ void WebSocket::HandleNewConnection()
         }
 
         ++m_connections;
-        connection->setProperty(kCounted, true);
+        ++m_connectionsOf[peer];
+        m_peerOf.insert(connection, peer);
         // A request bigger than this is cut; the query sits in its first line anyway.
         connection->setReadBufferSize(kMaxRequestBytes);
         m_readers.insert(connection, HttpRequestReader(kMaxRequestBytes));
@@ -191,9 +192,13 @@ void WebSocket::forget(QTcpSocket *connection)
 
 void WebSocket::release(QTcpSocket *connection)
 {
-    if (!connection->property(kCounted).toBool())
+    const auto counted = m_peerOf.constFind(connection);
+    if (counted == m_peerOf.cend())
         return;
-    connection->setProperty(kCounted, false);
+    const auto held = m_connectionsOf.find(counted.value());
+    if (held != m_connectionsOf.end() && --held.value() <= 0)
+        m_connectionsOf.erase(held);
+    m_peerOf.erase(counted);
     --m_connections;
 }
 

@@ -4,11 +4,10 @@
 #include "web/HttpRequestReader.h"
 
 #include <QHash>
-
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
-class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
 class WebRequestHandler;
@@ -19,17 +18,19 @@ class WebRequestHandler;
 // the connection is closed. No upgrade to the WebSocket protocol, despite the name.
 //
 // Only peers on the display subnet and loopback are served, at most kMaxConnections at
-// once; a connection that sends nothing within kIdleTimeoutMs is dropped, and at most
-// kMaxRequestBytes of a request are kept. A request is answered from its first read,
-// unless it asks for a key that resets, restarts, installs or deletes: that one waits
-// for its whole header block (HttpRequestReader). After the reply, what the peer still
-// sends is read and dropped until it closes, for at most kIdleTimeoutMs.
+// once and at most kMaxConnectionsPerPeer of them from one address, so that a peer that
+// opens connections as fast as it can leaves room for the others; a connection that sends nothing
+// within kIdleTimeoutMs is dropped, and at most kMaxRequestBytes of a request are kept. A request
+// is answered from its first read, unless it asks for a key that resets, restarts, installs or
+// deletes: that one waits for its whole header block (HttpRequestReader). After the reply, what the
+// peer still sends is read and dropped until it closes, for at most kIdleTimeoutMs.
 class WebSocket : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int kMaxConnections = 16;
+    static constexpr int kMaxConnectionsPerPeer = kMaxConnections / 2;
     static constexpr qint64 kMaxRequestBytes = 16 * 1024;
     static constexpr int kIdleTimeoutMs = 5000;
     static constexpr int cDefaultPort = 8080;
@@ -84,6 +85,10 @@ private:
     int port;
     DisplayNetworkSettings m_network;
     int m_connections = 0;
+    // The peer of each connection that counts against the limits, and how many each
+    // address holds (the address is gone from a socket once it is closed).
+    QHash<QTcpSocket *, QHostAddress> m_peerOf;
+    QHash<QHostAddress, int> m_connectionsOf;
     // Answered connections still reading what their peer sends.
     int m_lingering = 0;
     // Connections not answered yet.

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -45,13 +46,68 @@ public:
 
 const QByteArray kStatusLine("HTTP/1.0 200 OK\n\n");
 
-// A connection that stays open until the server closes it or the test ends.
-std::unique_ptr<QTcpSocket> openConnection(quint16 port)
+// A connection that stays open until the server closes it or the test ends, from the
+// loopback address given.
+std::unique_ptr<QTcpSocket> openConnection(quint16 port, const char *from = "127.0.0.1")
 {
     auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(QString::fromLatin1(from)));
     socket->connectToHost(QHostAddress::LocalHost, port);
     return socket;
 }
+
+// A peer at 127.0.0.2 that opens connections as fast as it can, on a thread of its own,
+// and holds each until the server drops it or 64 newer ones are open.
+class ConnectionFlood
+{
+public:
+    explicit ConnectionFlood(quint16 port)
+        : m_thread([this, port] { run(port); })
+    {
+    }
+    ~ConnectionFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    [[nodiscard]] int opened() const { return m_opened; }
+
+private:
+    void run(quint16 port)
+    {
+        sockaddr_in server {};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in source {};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(0x7f000002);
+        std::vector<int> held;
+        while (!m_stop) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                break;
+            // Closed with a reset: thousands of connections in TIME_WAIT would hold their
+            // ports for a minute, and another test's server could not listen on one.
+            const linger reset { 1, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source);
+            (void)::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server);
+            held.push_back(fd);
+            ++m_opened;
+            if (held.size() > 64) {
+                ::close(held.front());
+                held.erase(held.begin());
+            }
+        }
+        for (const int fd : held)
+            ::close(fd);
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_opened = 0;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -259,13 +315,13 @@ private slots:
         QVERIFY(reply.received.startsWith(kStatusLine + "[aaaa"));
     }
 
-    // Sixteen idle peers take every place; the seventeenth is closed unanswered, and a
-    // place that comes free is served again.
+    // Sixteen idle connections, eight from each of two addresses, take every place; the
+    // seventeenth is closed unanswered, and a place that comes free is served again.
     void connectionLimit()
     {
         std::vector<std::unique_ptr<QTcpSocket>> idle;
         for (int i = 0; i < WebSocket::kMaxConnections; ++i) {
-            idle.push_back(openConnection(port()));
+            idle.push_back(openConnection(port(), i % 2 ? "127.0.0.2" : "127.0.0.3"));
             QVERIFY(idle.back()->waitForConnected(2000));
         }
         QTRY_COMPARE(m_socket->openConnections(), WebSocket::kMaxConnections);
@@ -281,6 +337,57 @@ private slots:
                  kStatusLine + "[c=3]");
         QCOMPARE(m_handler->queries,
                  (QStringList { QStringLiteral("b=2"), QStringLiteral("c=3") }));
+    }
+
+    // One address holds at most half of the places: its next connection is closed
+    // unanswered while another address is still served.
+    void onePeerHoldsHalfThePlaces()
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < WebSocket::kMaxConnectionsPerPeer; ++i) {
+            idle.push_back(openConnection(port(), "127.0.0.2"));
+            QVERIFY(idle.back()->waitForConnected(2000));
+        }
+        QTRY_COMPARE(m_socket->openConnections(), WebSocket::kMaxConnectionsPerPeer);
+        auto refused = openConnection(port(), "127.0.0.2");
+        QTRY_COMPARE(refused->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(m_socket->openConnections(), WebSocket::kMaxConnectionsPerPeer);
+        QCOMPARE(exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n").received,
+                 kStatusLine + "[a=1]");
+
+        // Its places come back as it is answered.
+        idle.front()->write("GET /?b=2 HTTP/1.0\r\n\r\n");
+        QTRY_COMPARE(idle.front()->state(), QAbstractSocket::UnconnectedState);
+        auto again = openConnection(port(), "127.0.0.2");
+        QVERIFY(again->waitForConnected(2000));
+        QTRY_COMPARE(m_socket->openConnections(), WebSocket::kMaxConnectionsPerPeer);
+        QCOMPARE(again->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // While one address opens connections as fast as it can, another asking every 0.1 s
+    // is answered at least eight times in ten. A loaded machine slows both, never the
+    // share: every request waits for its answer or its refusal.
+    void floodingPeerLeavesRoomForOthers()
+    {
+        int asked = 0;
+        int answered = 0;
+        {
+            const ConnectionFlood flood(port());
+            QTRY_VERIFY(flood.opened() > 2 * WebSocket::kMaxConnections);
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 10000) {
+                const HttpExchange reply
+                    = exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n", 30000);
+                ++asked;
+                answered += reply.received == kStatusLine + "[a=1]" ? 1 : 0;
+                QTest::qWait(100);
+            }
+            QVERIFY2(flood.opened() > 10 * WebSocket::kMaxConnections,
+                     qPrintable(QStringLiteral("the flood opened only %1").arg(flood.opened())));
+        }
+        QVERIFY2(answered * 10 >= asked * 8,
+                 qPrintable(QStringLiteral("%1 of %2 answered").arg(answered).arg(asked)));
     }
 
     void idlePeerIsDropped()
