@@ -68,6 +68,11 @@ PICCommunication::PICCommunication(QObject *parent, const PICTiming &timing)
 
 PICCommunication::~PICCommunication()
 {
+    // Only the shut-down text goes out now. What the microcontroller still says would be
+    // read while it is written, and a heartbeat answered would start a timer after the
+    // event loop is gone.
+    disconnect(serialPort.get(), nullptr, this, nullptr);
+    heartbeatTimer->stop();
     sendMessage("\n");
     sendMessage("WDOFF\n");
 }

@@ -56,6 +56,19 @@ private slots:
         QTRY_COMPARE(m_peer->received(), kStartup + "\nWDOFF\n");
     }
 
+    // What the microcontroller says while the shut-down text goes out is not answered: at
+    // the program's end the event loop, and with it every timer, is already gone.
+    void nothingIsAnsweredOnTheWayOut()
+    {
+        startQuietly();
+        m_peer->send("HB\r\nKB2\r\n");
+        QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
+        m_link.reset();
+        QTRY_COMPARE(m_peer->received(), QByteArray("\nWDOFF\n"));
+        QCOMPARE(keys.count(), 0);
+        QVERIFY(m_log->texts().isEmpty());
+    }
+
     void backlightLevels_data()
     {
         QTest::addColumn<int>("percent");
