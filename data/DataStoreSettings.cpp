@@ -34,7 +34,7 @@ QString splashImagePath()
 void DataStore::writeSetting(const QString &key, const QVariant &value)
 {
     // After a factory reset the defaults on disk stay: QSettings would write a later
-    // change through on its own at the next pass of the event loop.
+    // change through on its own when it is destroyed.
     if (m_heldBackSaves->retired())
         return;
     m_settings->setValue(key, value);

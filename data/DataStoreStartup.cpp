@@ -60,6 +60,8 @@ DataStore::DataStore()
                                       DataFiles::cSettings, DataFiles::cGraphHistory }))
         qWarning() << "DataStore: Removed" << leftovers << "temporary files of unfinished saves.";
     m_settings = std::make_unique<QSettings>(DataFiles::cSettings, QSettings::IniFormat);
+    // Every change of it asks the held-back saves (writeSetting()).
+    m_heldBackSaves->takeOverWriteBack(m_settings.get());
 
     LoadHardwareVersion();
     if (LoadINI())

@@ -36,6 +36,11 @@ public:
 
     // A file whose saves are held back; saves at the end of a window go in this order.
     void addFile(const QString &file, Save save);
+    // An object that writes itself back at the next pass of the event loop after each
+    // change, as QSettings does by posting itself an update request, would write outside
+    // every window. Its own write-back is dropped from now on: its changes must reach the
+    // disk through request(), and its file's Save must write it (QSettings::sync()).
+    void takeOverWriteBack(QObject *writer);
 
     // Saves file now, or at the end of the running window. False when a save made now
     // failed, when the file is unknown or when the coalescer is retired.
@@ -45,6 +50,9 @@ public:
     // Forgets what is pending and refuses every later request.
     void retire();
     [[nodiscard]] bool retired() const { return m_retired; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct File

@@ -23,7 +23,10 @@ class TestHeldBackSaves : public QObject
     enum Kind { Lighting, Page, PreferredSource, Title };
 
     static constexpr int kCommandsASecond = 10;
-    static constexpr int kSeconds = 3;
+    static constexpr int kSeconds = 5;
+    // The files filesOnDisk() looks at, and which of them each kind of change writes.
+    static constexpr const char *kSavedFiles[] = { "config.json", "config.ini", "headings.json" };
+    static constexpr int kFilesOf[] = { 0b010, 0b011, 0b010, 0b100 };
     // Values that differ from one second's last change to the next one's.
     static constexpr int kLevels[] = { 0, 4, 2, 1 };
     static constexpr int kPages = 3;
@@ -67,21 +70,29 @@ private slots:
         QVERIFY(firstChange >= 1);
         QVERIFY(onDisk(Kind(kind), 1));
 
-        // Then the files are saved at most once a second, each file synced by itself: no
-        // whole-disk sync.
+        // Then each file is saved at most once a second, synced by itself: no whole-disk
+        // sync. The timers deliver posted events too, so a file that writes itself back
+        // at the next pass of the event loop (config.ini) would be seen.
         QList<ino_t> shown = filesOnDisk();
-        int writes = 0;
+        QList<int> writes(shown.size(), 0);
         int last = 1;
         for (int step = 1; step < kCommandsASecond * kSeconds; ++step) {
             m_timers->advance(1000 / kCommandsASecond);
             last = step + 1;
             apply(Kind(kind), last);
-            if (filesOnDisk() != shown) {
-                shown = filesOnDisk();
-                ++writes;
-            }
+            const QList<ino_t> now = filesOnDisk();
+            for (int file = 0; file < now.size(); ++file)
+                writes[file] += now.at(file) != shown.at(file) ? 1 : 0;
+            shown = now;
         }
-        QVERIFY2(writes >= kSeconds - 1 && writes <= kSeconds, qPrintable(QString::number(writes)));
+        for (int file = 0; file < writes.size(); ++file) {
+            const bool changed = kFilesOf[kind] & (1 << file);
+            QVERIFY2(writes.at(file) <= kSeconds && writes.at(file) >= (changed ? kSeconds - 1 : 0),
+                     qPrintable(QStringLiteral("%1 written %2 times in %3 s")
+                                    .arg(kSavedFiles[file])
+                                    .arg(writes.at(file))
+                                    .arg(kSeconds)));
+        }
         QCOMPARE(m_sandbox->sync.count - before, firstChange);
         QVERIFY(!onDisk(Kind(kind), last));
         // The last change is on disk within a second.
@@ -112,16 +123,19 @@ private slots:
         QVERIFY(titlesOnDisk().contains("\"Round 20\""));
     }
 
+    void quitWritesWhatIsHeldBack_data() { burstIsSavedOnceASecond_data(); }
     void quitWritesWhatIsHeldBack()
     {
-        setTitles("Before");
+        QFETCH(int, kind);
+        apply(Kind(kind), 1);
         m_timers->advance(100);
-        setTitles("Pending");
-        QVERIFY(!titlesOnDisk().contains("Pending"));
+        apply(Kind(kind), 2);
+        m_timers->advance(100);
+        QVERIFY(!onDisk(Kind(kind), 2));
         // An orderly end of the event loop, as a quit or a caught signal ends it.
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
-        QVERIFY(titlesOnDisk().contains("Pending"));
+        QVERIFY(onDisk(Kind(kind), 2));
     }
 
     void factoryResetDropsWhatIsHeldBack()
@@ -197,8 +211,7 @@ private:
     [[nodiscard]] QList<ino_t> filesOnDisk() const
     {
         QList<ino_t> inodes;
-        for (const QString &name :
-             { DataFiles::cConfig, DataFiles::cSettings, DataFiles::cChannels }) {
+        for (const char *name : kSavedFiles) {
             struct stat info = {};
             inodes << (::stat(QFile::encodeName(m_sandbox->home.file(name)).constData(), &info) == 0
                            ? info.st_ino

@@ -1,5 +1,7 @@
 #include "tests/support/FakeTimers.h"
 
+#include <QCoreApplication>
+
 class FakeTimers::Timer final : public SingleShotTimer
 {
 public:
@@ -61,6 +63,9 @@ void FakeTimers::advance(qint64 ms)
 {
     const qint64 target = m_now + ms;
     for (;;) {
+        // As the event loop does, what was posted so far is delivered before the next
+        // timer fires (QSettings writes itself back so, for one).
+        QCoreApplication::sendPostedEvents();
         Timer *next = nullptr;
         for (Timer *timer : std::as_const(m_timers)) {
             if (!timer->m_active || timer->m_deadline > target)

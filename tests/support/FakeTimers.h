@@ -18,7 +18,8 @@ public:
 
     // Moves the clock ms forward, firing every timer that falls due on the way in the
     // order of its deadline (timers started by a handler and repeating timers included;
-    // of two timers due at once, the one started or re-armed first).
+    // of two timers due at once, the one started or re-armed first). Posted events are
+    // delivered before each timer and at the end, as the event loop would.
     void advance(qint64 ms);
     [[nodiscard]] qint64 now() const { return m_now; }
 
