@@ -73,8 +73,6 @@ void ShutdownSignals::readSignals()
         if (caught)
             continue;
         caught = true;
-        AppLifecycle::beginShutDown();
-        qInfo().noquote() << reasonLine(byte);
-        AppLifecycle::current().quit();
+        AppLifecycle::quitBecause(reasonLine(byte));
     }
 }

@@ -125,7 +125,11 @@ Startup::Startup(QGuiApplication &app)
 
     QObject::connect(
         m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, &m_app,
-        [] { AppLifecycle::current().exit(-1); }, Qt::QueuedConnection);
+        [] {
+            AppLifecycle::exitBecause(
+                -1, QStringLiteral("Startup:: The main window could not be created."));
+        },
+        Qt::QueuedConnection);
     m_engine->load(kMainWindow);
     FirstValueProbe::attachIfAsked(*m_engine, *m_backend);
     QCoreApplication::processEvents();
@@ -265,8 +269,8 @@ void Startup::connectMicrocontroller()
                      &PICCommunication::handleBootload, Qt::QueuedConnection);
     // The service page's "Force Bootload" starts the same transfer, once the menu has
     // finished with the key press.
-    QObject::connect(m_menu, &MenuHandler::forceBootload, m_pic,
-                     &PICCommunication::handleBootload, Qt::QueuedConnection);
+    QObject::connect(m_menu, &MenuHandler::forceBootload, m_pic, &PICCommunication::handleBootload,
+                     Qt::QueuedConnection);
 }
 
 void Startup::startWebInterface()

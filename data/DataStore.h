@@ -296,6 +296,8 @@ private:
     bool adoptChangedConfig(const QString &path);
     // Writes the document in memory back when "config.json" is still broken.
     void restoreBrokenConfig();
+    // "Display orientation Landscape.": why the program ends for another orientation.
+    [[nodiscard]] static QString orientationReason(Qt::ScreenOrientation orientation);
 
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     // Gives a program writing "config.json" in place time to finish before a broken

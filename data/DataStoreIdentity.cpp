@@ -136,5 +136,5 @@ void DataStore::SetOrientation(Qt::ScreenOrientation orientation)
         return;
     ConfigHandler::SetOrientation(m_config, orientation);
     SaveConfig();
-    AppLifecycle::current().quit();
+    AppLifecycle::quitBecause(orientationReason(orientation));
 }

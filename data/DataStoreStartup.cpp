@@ -34,6 +34,13 @@ int heldBackSaveMs()
 }
 } // namespace
 
+QString DataStore::orientationReason(Qt::ScreenOrientation orientation)
+{
+    return QStringLiteral("Display orientation ")
+        + (orientation == Qt::LandscapeOrientation ? QStringLiteral("Landscape.")
+                                                   : QStringLiteral("Portrait."));
+}
+
 DataStore::DataStore()
 {
     Backend::registerMetaTypes();
@@ -130,14 +137,12 @@ void DataStore::UpdateConfig(QJsonDocument document)
         return;
     const QJsonObject adopted = document.object();
     const Qt::ScreenOrientation orientation = ConfigHandler::GetOrientation(adopted);
-    if (orientation == ConfigHandler::GetOrientation(m_config)) {
+    // The first configuration, at start, sets the orientation the scene is laid out for.
+    if (m_config.isEmpty() || orientation == ConfigHandler::GetOrientation(m_config)) {
         m_config = adopted;
     } else {
         // The scene is laid out for one orientation only: the program starts again.
-        AppLifecycle::beginShutDown();
-        qInfo() << "Display orientation "
-                << (orientation == Qt::LandscapeOrientation ? "Landscape." : "Portrait.");
-        AppLifecycle::current().quit();
+        AppLifecycle::quitBecause(orientationReason(orientation));
         m_config = adopted;
         SetOrientation(orientation);
         emit OrientationUpdate(orientation);
@@ -178,6 +183,7 @@ void DataStore::OnFileChanged(QString path)
     const QFileInfo file(path);
     // A file replaced as a whole ends the program below; one changed in place does not.
     const bool replaced = !m_watcher->files().contains(path);
+    // What the reload logs on the way out reaches the log.
     if (replaced)
         AppLifecycle::beginShutDown();
     bool broken = false;
@@ -199,7 +205,8 @@ void DataStore::OnFileChanged(QString path)
     }
     if (replaced) {
         m_watcher->addPath(path);
-        AppLifecycle::current().quit();
+        AppLifecycle::quitBecause(
+            QStringLiteral("DataStore: %1 was replaced, restarting.").arg(path));
     }
 }
 
@@ -241,6 +248,5 @@ void DataStore::DoFactoryReset()
     m_settings->setValue(Settings::cLightingLevel, 0);
     (void)writeSettings();
 
-    qInfo("Display reset to finish factory reset.");
-    AppLifecycle::current().quit();
+    AppLifecycle::quitBecause(QStringLiteral("Display reset to finish factory reset."));
 }

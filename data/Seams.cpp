@@ -3,6 +3,7 @@
 #include "data/Logger.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QProcess>
 
 #include <atomic>
@@ -80,8 +81,7 @@ public:
     void syncAll() override { ::sync(); }
 };
 
-template<typename Seam, typename Real>
-class SeamSlot
+template<typename Seam, typename Real> class SeamSlot
 {
 public:
     Seam &get()
@@ -140,15 +140,56 @@ QString SystemPaths::get(const char *envName, const QString &fallback)
     return configured.isEmpty() ? fallback : configured;
 }
 
-Clock &Clock::current() { return clockSlot().get(); }
-void Clock::install(Clock *clock) { clockSlot().install(clock); }
+Clock &Clock::current()
+{
+    return clockSlot().get();
+}
+void Clock::install(Clock *clock)
+{
+    clockSlot().install(clock);
+}
 
-CommandRunner &CommandRunner::current() { return runnerSlot().get(); }
-void CommandRunner::install(CommandRunner *runner) { runnerSlot().install(runner); }
+CommandRunner &CommandRunner::current()
+{
+    return runnerSlot().get();
+}
+void CommandRunner::install(CommandRunner *runner)
+{
+    runnerSlot().install(runner);
+}
 
-AppLifecycle &AppLifecycle::current() { return lifecycleSlot().get(); }
-void AppLifecycle::beginShutDown() { SetLogPhase(LogPhase::ShutDown); }
-void AppLifecycle::install(AppLifecycle *lifecycle) { lifecycleSlot().install(lifecycle); }
+AppLifecycle &AppLifecycle::current()
+{
+    return lifecycleSlot().get();
+}
+void AppLifecycle::beginShutDown()
+{
+    SetLogPhase(LogPhase::ShutDown);
+}
 
-DiskSync &DiskSync::current() { return syncSlot().get(); }
-void DiskSync::install(DiskSync *sync) { syncSlot().install(sync); }
+void AppLifecycle::quitBecause(const QString &reason)
+{
+    beginShutDown();
+    qInfo().noquote() << reason;
+    current().quit();
+}
+
+void AppLifecycle::exitBecause(int code, const QString &reason)
+{
+    beginShutDown();
+    qInfo().noquote() << reason;
+    current().exit(code);
+}
+void AppLifecycle::install(AppLifecycle *lifecycle)
+{
+    lifecycleSlot().install(lifecycle);
+}
+
+DiskSync &DiskSync::current()
+{
+    return syncSlot().get();
+}
+void DiskSync::install(DiskSync *sync)
+{
+    syncSlot().install(sync);
+}

@@ -68,8 +68,13 @@ public:
     [[nodiscard]] static AppLifecycle &current();
     static void install(AppLifecycle *lifecycle);
 
-    // The program is about to end: from here on every line it logs reaches the log. The
-    // reason of a quit or restart is logged after this, so that no budget can drop it.
+    // The one way the program ends itself, a restart included (its environment starts it
+    // again): the shut-down begins, the reason is logged as its first line, which no
+    // budget can drop, and the event loop ends through quit() or exit(code).
+    static void quitBecause(const QString &reason);
+    static void exitBecause(int code, const QString &reason);
+
+    // The program is about to end: from here on every line it logs reaches the log.
     static void beginShutDown();
 };
 

@@ -247,10 +247,9 @@ MenuPagePtr aboutDevice()
                                 })
                      << dataRow(QStringLiteral("Hardware Version"),
                                 [](DataStore *, MenuHandler *, Backend *) {
-                                    return sensorText(&Statistics::getHardwareVersion,
-                                                      [](const QString &version) {
-                                                          return version;
-                                                      });
+                                    return sensorText(
+                                        &Statistics::getHardwareVersion,
+                                        [](const QString &version) { return version; });
                                 })
                      << dataRow(QStringLiteral("PMCU Main Version"),
                                 [](DataStore *store, MenuHandler *, Backend *) {
@@ -316,7 +315,8 @@ MenuPagePtr reset()
                                       // The microcontroller hears of the reset before the program
                                       // ends.
                                       emit store->resetPIC();
-                                      AppLifecycle::current().exit(0);
+                                      AppLifecycle::exitBecause(
+                                          0, QStringLiteral("Display restart from the menu."));
                                   })
                      << actionRow(QStringLiteral("Channel Title Reset"), QString(),
                                   [](DataStore *store, Backend *, MenuHandler *menu) {

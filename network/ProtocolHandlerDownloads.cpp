@@ -94,9 +94,8 @@ void ProtocolHandler::installUpdate(const QByteArray &data)
         return;
     }
     m_updateInstalled = true;
-    AppLifecycle::beginShutDown();
-    qInfo("Display reset to perform installation of new firmware.");
-    AppLifecycle::current().quit();
+    AppLifecycle::quitBecause(
+        QStringLiteral("Display reset to perform installation of new firmware."));
 }
 
 void ProtocolHandler::HandleSplash(QByteArray payload)

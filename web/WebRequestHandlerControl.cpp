@@ -8,7 +8,9 @@
 #include "data/SafeSave.h"
 #include "data/Seams.h"
 #include "data/SharedTables.h"
+#include "web/PromisedAction.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -65,11 +67,6 @@ QByteArray readPackage(const QString &path)
     return bytes;
 }
 
-void quitApplication()
-{
-    AppLifecycle::current().quit();
-}
-
 } // namespace
 
 int WebRequestHandler::RequestReset(Pairs &, QString &response)
@@ -80,7 +77,7 @@ int WebRequestHandler::RequestReset(Pairs &, QString &response)
     response += text;
     DataStore *store = m_store;
     // Logged as the reset begins, as the first line of the shut-down it leads to.
-    QTimer::singleShot(kFactoryResetDelayMs, this, [store, text] {
+    PromisedAction::runLater(kFactoryResetDelayMs, this, [store, text] {
         AppLifecycle::beginShutDown();
         qInfo().noquote() << text;
         if (store)
@@ -134,10 +131,9 @@ int WebRequestHandler::RequestFirmware(Pairs &pairs, QString &response)
     }
 
     response += QStringLiteral("Firmware file found. Display will reset to perform installation.");
-    QTimer::singleShot(kFirmwareQuitDelayMs, [] {
-        AppLifecycle::beginShutDown();
-        qInfo("Display reset to perform installation of new firmware.");
-        quitApplication();
+    PromisedAction::runLater(kFirmwareQuitDelayMs, QCoreApplication::instance(), [] {
+        AppLifecycle::quitBecause(
+            QStringLiteral("Display reset to perform installation of new firmware."));
     });
     return int(response.size());
 }
@@ -233,7 +229,9 @@ int WebRequestHandler::uploadSource(Pairs &, QString &response)
 {
     if (refusedFromWebPage(Request::cSource, response))
         return int(response.size());
-    QTimer::singleShot(kQuitDelayMs, &quitApplication);
+    QTimer::singleShot(kQuitDelayMs, [] {
+        AppLifecycle::quitBecause(QStringLiteral("Display quits on the web key qtlibrary."));
+    });
     return int(response.size());
 }
 

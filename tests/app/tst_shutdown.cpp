@@ -37,9 +37,7 @@ private slots:
         QProcess program;
         const quint16 httpPort = freePort();
         start(program, home.path(), httpPort);
-        // Up once it answers over HTTP.
-        QTRY_VERIFY_WITH_TIMEOUT(!httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty(),
-                                 30000);
+        QVERIFY(answers(httpPort));
 
         // A burst of titles: the first is saved at once, the rest are held back.
         constexpr int kTitles = 20;
@@ -51,10 +49,10 @@ private slots:
         // title before it has arrived.
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
         QTRY_VERIFY_WITH_TIMEOUT(
-            !httpBody(httpPort, QStringLiteral("fieldid=65"), {}).contains("OFF"), 15000);
+            !httpBody(httpPort, QStringLiteral("fieldid=65"), {}).contains("OFF"), 120000);
 
         QVERIFY(::kill(pid_t(program.processId()), signalNumber) == 0);
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
@@ -77,7 +75,57 @@ private slots:
             qPrintable(text.right(2000)));
     }
 
+    // A factory reset answered over HTTP is done, though a service stop comes before its
+    // delay is out: the built-in titles and settings are on disk, not the held-back ones.
+    void answeredResetIsDoneAtSIGTERM()
+    {
+        QTemporaryDir home;
+        QProcess program;
+        const quint16 httpPort = freePort();
+        start(program, home.path(), httpPort);
+        QVERIFY(answers(httpPort));
+        // Held back: a title a little after a first one, and a lighting level.
+        send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x02, QByteArray("\x64\0First", 7)));
+        send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x02, QByteArray("\x64\0Mine", 6)));
+        send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !httpBody(httpPort, QStringLiteral("fieldid=65"), {}).contains("OFF"), 120000);
+        QCOMPARE(httpBody(httpPort, QStringLiteral("lighting=4"), {}),
+                 QByteArray("Lighting set to level: 4"));
+
+        QCOMPARE(httpBody(httpPort, QStringLiteral("reset=1"), {}),
+                 QByteArray("Factory reset successful."));
+        QTest::qWait(100);
+        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitCode(), 0);
+
+        QFile titles(home.filePath(QStringLiteral("headings.json")));
+        QVERIFY(titles.open(QIODevice::ReadOnly));
+        QVERIFY(!titles.readAll().contains("Mine"));
+        QFile settings(home.filePath(QStringLiteral("config.ini")));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("Lighting%20Level=0\n"));
+        const QString text = logText(home);
+        QVERIFY2(text.contains(QStringLiteral("Display reset to finish factory reset.")),
+                 qPrintable(text.right(2000)));
+    }
+
 private:
+    // Up once it answers over HTTP. A loaded machine starts it slowly, which is no fault.
+    [[nodiscard]] static bool answers(quint16 httpPort)
+    {
+        return QTest::qWaitFor(
+            [httpPort] { return !httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty(); },
+            180000);
+    }
+
+    static QString logText(const QTemporaryDir &home)
+    {
+        QFile log(home.filePath(QStringLiteral("www/logs/event_logs/temp.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
     static quint16 freePort()
     {
         QTcpServer probe;

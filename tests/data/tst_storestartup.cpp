@@ -103,16 +103,29 @@ private slots:
         QCOMPARE(m_sandbox->lifecycle.quitCount, 0);
     }
 
-    void landscapeAtStart()
+    // The first configuration sets the orientation: no quit is asked at start, whichever
+    // it is, and the boot loader is told by the program's start-up, not by the store.
+    void orientationAtStart_data()
     {
-        m_sandbox->writeConfig(StoreSandbox::defaultConfig());
-        QTest::ignoreMessage(QtInfoMsg, "Display orientation  Landscape.");
+        QTest::addColumn<QString>("orientation");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("landscape") << "landscape" << int(Qt::LandscapeOrientation);
+        QTest::newRow("portrait") << "portrait" << int(Qt::PortraitOrientation);
+    }
+    void orientationAtStart()
+    {
+        QFETCH(QString, orientation);
+        QFETCH(int, expected);
+        QJsonObject config = StoreSandbox::defaultConfig();
+        config["orientation"] = orientation;
+        m_sandbox->writeConfig(config);
+        LogCapture log;
         m_store = std::make_unique<DataStore>();
-        QCOMPARE(m_store->GetOrientation(), Qt::LandscapeOrientation);
-        QCOMPARE(m_sandbox->runner.calls.size(), 1);
-        QCOMPARE(m_sandbox->runner.calls[0].args, (QStringList { "splash_orientation", "0" }));
-        // Asked before the event loop runs, where a quit has no effect.
-        QCOMPARE(m_sandbox->lifecycle.quitCount, 1);
+        QCOMPARE(int(m_store->GetOrientation()), expected);
+        QCOMPARE(m_sandbox->lifecycle.quitCount, 0);
+        QVERIFY(m_sandbox->runner.calls.isEmpty());
+        for (const QString &line : log.texts())
+            QVERIFY2(!line.startsWith(QStringLiteral("Display orientation")), qPrintable(line));
     }
 
     void startRestoresSettings()
@@ -172,7 +185,7 @@ private slots:
         QSignalSpy turned(m_store.get(), &DataStore::OrientationUpdate);
         QJsonObject config = m_store->GetConfig();
         config["orientation"] = "landscape";
-        QTest::ignoreMessage(QtInfoMsg, "Display orientation  Landscape.");
+        QTest::ignoreMessage(QtInfoMsg, "Display orientation Landscape.");
         m_store->UpdateConfig(QJsonDocument(config));
         QCOMPARE(turned.count(), 1);
         QCOMPARE(turned.at(0).at(0).value<Qt::ScreenOrientation>(), Qt::LandscapeOrientation);
