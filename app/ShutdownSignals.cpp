@@ -40,8 +40,15 @@ void ShutdownSignals::catchSignals()
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int signalNumber : kCaught)
+    for (const int signalNumber : kCaught) {
+        // Started with SIGHUP or SIGINT ignored (nohup, a script's background job), the
+        // program keeps ignoring it, as shells and daemons do. A service stop is obeyed.
+        struct sigaction inherited = {};
+        if (signalNumber != SIGTERM && ::sigaction(signalNumber, nullptr, &inherited) == 0
+            && inherited.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 ShutdownSignals::ShutdownSignals(QObject *parent)

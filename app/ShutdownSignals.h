@@ -14,8 +14,9 @@ class ShutdownSignals : public QObject
     Q_OBJECT
 
 public:
-    // Catches the signals from now on. Call before any thread starts; a signal caught
-    // before an object below exists waits in the pipe.
+    // Catches the signals from now on, but for SIGHUP and SIGINT where they were ignored
+    // when the program started. Call before any thread starts; a signal caught before an
+    // object below exists waits in the pipe.
     static void catchSignals();
 
     // Answers the caught signals in this thread's event loop. Make it once the event loop

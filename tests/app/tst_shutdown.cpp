@@ -75,6 +75,39 @@ private slots:
             qPrintable(text.right(2000)));
     }
 
+    // Started with SIGHUP and SIGINT ignored (under nohup, as a script's background job),
+    // the program keeps ignoring them; SIGTERM still ends it in order.
+    void signalsIgnoredAtStartStayIgnored()
+    {
+        QTemporaryDir home;
+        QProcess program;
+        program.setChildProcessModifier([] {
+            ::signal(SIGHUP, SIG_IGN);
+            ::signal(SIGINT, SIG_IGN);
+        });
+        const quint16 httpPort = freePort();
+        start(program, home.path(), httpPort);
+        QVERIFY(answers(httpPort));
+
+        QVERIFY(::kill(pid_t(program.processId()), SIGHUP) == 0);
+        QVERIFY(::kill(pid_t(program.processId()), SIGINT) == 0);
+        // A caught signal is answered in the next pass of the event loop; two requests
+        // answered one after the other come after it.
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty());
+        QCOMPARE(program.state(), QProcess::Running);
+
+        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString text = logText(home);
+        QVERIFY(!text.contains(QStringLiteral("Shutting down on SIGHUP.")));
+        QVERIFY(!text.contains(QStringLiteral("Shutting down on SIGINT.")));
+        QVERIFY2(text.contains(QStringLiteral("Shutting down on SIGTERM.")),
+                 qPrintable(text.right(2000)));
+    }
+
     // A factory reset answered over HTTP is done, though a service stop comes before its
     // delay is out: the built-in titles and settings are on disk, not the held-back ones.
     void answeredResetIsDoneAtSIGTERM()
