@@ -9,6 +9,11 @@ Scenarios (all by default):
              20 titles in headings.json, does the log tell the shut-down?
   reset      a burst of titles, then a factory reset over HTTP (N runs): is headings.json
              the built-in default after the program ended?
+  resetstop  a burst of titles and a lighting level, a factory reset over HTTP, and SIGTERM
+             0.1 s after its reply (N runs): are the built-in titles and lighting level on
+             disk after the program ended, and was the reset logged?
+  ignored    the program started with SIGHUP and SIGINT ignored, as under nohup (N runs):
+             does it run on after both, and does SIGTERM still end it in order?
   clockstep  values once a second from the bus simulator while the wall clock steps a
              minute on, back, a day back and on again, 6 s each (libfaketime): how often
              does a live value read " OFF" over HTTP; and once the values stop, does it?
@@ -88,7 +93,7 @@ def wait_until(predicate, seconds, step=0.1):
 
 
 class Program:
-    def __init__(self, app, extra_env=None):
+    def __init__(self, app, extra_env=None, ignored=()):
         self.home = tempfile.mkdtemp(prefix="endcheck-")
         env = dict(os.environ, ZELVO_HOME=self.home, ZELVO_HTTP_PORT=str(HTTP_PORT),
                    QT_QPA_PLATFORM="offscreen", ZELVO_DISPLAY_SUBNET="127.0.0.0/8",
@@ -100,8 +105,13 @@ class Program:
         script = ('source "{}/tools/device_env.sh"; zelvo_device_environment "$ZELVO_HOME"; '
                   'exec "$APP"').format(HERE)
         self.output = open(self.home + "/display.out", "w")
+        def ignore():
+            for number in ignored:
+                signal.signal(number, signal.SIG_IGN)
+
         self.process = subprocess.Popen(["bash", "-c", script], env=env, stdout=self.output,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                        preexec_fn=ignore)
         if not wait_until(lambda: self.process.poll() is None and http("version=1"), 300, 0.2):
             self.end()
             raise SystemExit("endcheck: the program did not come up")
@@ -190,6 +200,47 @@ def scenario_reset(app, runs):
           .format(runs, reset))
 
 
+def scenario_resetstop(app, runs):
+    with open(os.path.join(HERE, "config", "headings.default.json"), "rb") as f:
+        defaults = f.read()
+    titles = level = logged = 0
+    for run in range(runs):
+        program = Program(app)
+        if not burst(program, run) or not http("lighting=4").startswith(b"Lighting set"):
+            raise SystemExit("endcheck: the titles or the lighting level did not arrive")
+        if http("reset=1") != b"Factory reset successful.":
+            raise SystemExit("endcheck: the reset was not answered")
+        time.sleep(0.1)
+        program.process.send_signal(signal.SIGTERM)
+        program.wait()
+        with open(os.path.join(program.home, "headings.json"), "rb") as f:
+            titles += f.read() == defaults
+        with open(os.path.join(program.home, "config.ini"), "rb") as f:
+            level += b"Lighting%20Level=0\n" in f.read()
+        logged += b"Display reset to finish factory reset." in program.log()
+        program.remove()
+    print("  resetstop  {} runs, SIGTERM 0.1 s after the reset's reply: built-in titles on "
+          "disk {}, lighting level 0 {}, reset logged {}".format(runs, titles, level, logged))
+
+
+def scenario_ignored(app, runs):
+    running = ended = 0
+    for run in range(runs):
+        program = Program(app, ignored=(signal.SIGHUP, signal.SIGINT))
+        program.process.send_signal(signal.SIGHUP)
+        program.process.send_signal(signal.SIGINT)
+        # A caught signal is answered in the next pass of the event loop; two requests
+        # answered one after the other come after it.
+        answered = all(http("version=1", 5.0) for _ in range(2))
+        running += answered and program.process.poll() is None
+        if program.process.poll() is None:
+            program.process.send_signal(signal.SIGTERM)
+            ended += program.wait() == 0 and b"Shutting down on SIGTERM." in program.log()
+        program.remove()
+    print("  ignored    {} runs started with SIGHUP and SIGINT ignored: running after both {}, "
+          "then ended in order by SIGTERM {}".format(runs, running, ended))
+
+
 def scenario_clockstep(app, bussim):
     library = FAKETIME.format(subprocess.run(["gcc", "-print-multiarch"], capture_output=True,
                                              text=True).stdout.strip() or "x86_64-linux-gnu")
@@ -231,7 +282,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.getcwd(), "build"))
     parser.add_argument("--app")
     parser.add_argument("--runs", type=int, default=6)
-    parser.add_argument("scenarios", nargs="*", default=["signal", "reset", "clockstep"])
+    parser.add_argument("scenarios", nargs="*",
+                        default=["signal", "reset", "resetstop", "ignored", "clockstep"])
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     app = os.path.abspath(args.app or os.path.join(build, "appZelvo"))
@@ -246,6 +298,10 @@ def main():
             scenario_signal(app, args.runs)
         elif name == "reset":
             scenario_reset(app, args.runs)
+        elif name == "resetstop":
+            scenario_resetstop(app, args.runs)
+        elif name == "ignored":
+            scenario_ignored(app, args.runs)
         elif name == "clockstep":
             scenario_clockstep(app, bussim)
         else:

@@ -4,7 +4,7 @@ starts, in a private network namespace of its own (loopback, plus an address on 
 stands for a peer outside the display network). Each scenario prints one line of
 figures. Nothing leaves the namespace; every loop is bounded.
 
-Usage: tools/web_hostile.py [--build DIR] [--tries N] [--port P]
+Usage: tools/web_hostile.py [--build DIR] [--tries N] [--port P] [SCENARIO...]
 (as root; builds nothing beyond what tools/run.sh builds)
 """
 
@@ -14,9 +14,11 @@ import os
 import select
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -306,7 +308,47 @@ def outside_peers(p, tries):
             f"log lines {lines}; then from loopback: {'answered' if inside.answered else inside.outcome}")
 
 
-SCENARIOS = [connections, slow_sender, long_line, split_requests, pipelined, outside_peers]
+def flooding_peer(p, tries):
+    """One address (127.0.0.2) opens connections as fast as it can for 10 s, each held until
+    the display drops it or 64 newer ones are open; another asks every 0.1 s meanwhile."""
+    stop = threading.Event()
+    opened = [0]
+
+    def flood():
+        held = []
+        while not stop.is_set():
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            # Closed with a reset, so that no port stays in TIME_WAIT.
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            s.setblocking(False)
+            s.bind(("127.0.0.2", 0))
+            try:
+                s.connect(("127.0.0.1", p.port))
+            except (BlockingIOError, OSError):
+                pass
+            held.append(s)
+            opened[0] += 1
+            if len(held) > 64:
+                held.pop(0).close()
+        for s in held:
+            s.close()
+
+    flooder = threading.Thread(target=flood)
+    flooder.start()
+    asked = []
+    start = time.monotonic()
+    while time.monotonic() - start < 10:
+        asked.append(Exchange(p.port, [request(b"version=1")], limit=10))
+        time.sleep(0.1)
+    stop.set()
+    flooder.join()
+    answered = sum(1 for e in asked if e.answered)
+    return (f"{opened[0]} connections from 127.0.0.2 in 10 s; requests from 127.0.0.1 every "
+            f"0.1 s: answered {answered} of {len(asked)} ({outcomes(asked)})")
+
+
+SCENARIOS = [connections, slow_sender, long_line, split_requests, pipelined, outside_peers,
+             flooding_peer]
 
 
 def main():
@@ -314,13 +356,20 @@ def main():
     parser.add_argument("--build", help="build folder for tools/run.sh (ZELVO_BUILD_DIR)")
     parser.add_argument("--tries", type=int, default=20)
     parser.add_argument("--port", type=int, default=18080)
+    parser.add_argument("scenarios", nargs="*", help="the scenarios to run (default: all)")
     args = parser.parse_args()
+    names = [scenario.__name__ for scenario in SCENARIOS]
+    for name in args.scenarios:
+        if name not in names:
+            raise SystemExit(f"unknown scenario {name}; known: {' '.join(names)}")
     if os.geteuid() != 0:
         raise SystemExit("run as root: the scenarios need a network namespace of their own")
     enter_namespace()
     program = Program(args.build, args.port)
     try:
         for scenario in SCENARIOS:
+            if args.scenarios and scenario.__name__ not in args.scenarios:
+                continue
             print(f"{scenario.__name__}: {scenario(program, args.tries)}", flush=True)
     finally:
         program.stop()
