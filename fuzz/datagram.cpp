@@ -61,6 +61,8 @@ struct ReceivePath
         DiskSync::install(&sync);
         CommandRunner::install(&commands);
         qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
+        // The board's model file is looked for in the home, where there is none.
+        qputenv("ZELVO_DEVICE_TREE_MODEL", QFile::encodeName(home.filePath("model")));
         const InHome inHome(home.path());
         store = new DataStore();
         handler = new ProtocolHandler(store, nullptr);

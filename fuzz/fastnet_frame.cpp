@@ -3,6 +3,7 @@
 // frame (at most 255 bytes are passed, as the datagram's length byte allows).
 
 #include "data/DataStore.h"
+#include "data/Seams.h"
 #include "network/FastnetHandler.h"
 
 #include <QByteArray>
@@ -36,6 +37,23 @@ private:
     QString m_originMap = QStringLiteral("73:5,256:7");
 };
 
+// Nothing of the machine for the store's start: the boot loader's tool is not run, and
+// the board's model file is looked for in the home, where there is none.
+class InertCommands final : public CommandRunner
+{
+public:
+    Result run(const QString &, const QStringList &, int) override { return {}; }
+};
+struct OffTheMachine
+{
+    explicit OffTheMachine(const QTemporaryDir &home)
+    {
+        CommandRunner::install(&commands);
+        qputenv("ZELVO_DEVICE_TREE_MODEL", QFile::encodeName(home.filePath("model")));
+    }
+    InertCommands commands;
+};
+
 struct Target
 {
     Target()
@@ -48,6 +66,7 @@ struct Target
         });
     }
     QTemporaryDir home;
+    OffTheMachine offTheMachine { home };
     InMemoryStore store;
     FastnetHandler handler { &store };
 };

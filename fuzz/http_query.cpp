@@ -33,6 +33,12 @@ class InertSync final : public DiskSync
 public:
     void syncAll() override { }
 };
+// The boot loader's tool that the store runs at its start is not run.
+class InertCommands final : public CommandRunner
+{
+public:
+    Result run(const QString &, const QStringList &, int) override { return {}; }
+};
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &)
 {
@@ -59,7 +65,10 @@ struct RequestPath
         qInstallMessageHandler(quiet);
         AppLifecycle::install(&lifecycle);
         DiskSync::install(&sync);
+        CommandRunner::install(&commands);
         qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
+        // The board's model file is looked for in the home, where there is none.
+        qputenv("ZELVO_DEVICE_TREE_MODEL", QFile::encodeName(home.filePath("model")));
         previous = QDir::currentPath();
         QDir::setCurrent(home.path());
         store = new InMemorySettingsStore();
@@ -75,6 +84,7 @@ struct RequestPath
     QString previous;
     InertLifecycle lifecycle;
     InertSync sync;
+    InertCommands commands;
     DataStore *store = nullptr;
     WebRequestHandler *handler = nullptr;
 };

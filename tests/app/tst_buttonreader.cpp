@@ -5,7 +5,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingDataStore.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/StoreSandbox.h"
 
 #include <QTest>
 
@@ -35,7 +35,9 @@ private slots:
     void init()
     {
         m_quiet = std::make_unique<LogCapture>();
-        m_home = std::make_unique<TempHome>();
+        // The store's sandbox: the boot loader's tool that the store runs at its start is
+        // only recorded, and the board model is a stand-in.
+        m_sandbox = std::make_unique<StoreSandbox>();
         m_timers = std::make_unique<FakeTimers>();
         m_chip = std::make_unique<FakeGpioChip>();
         m_chipPath
@@ -51,7 +53,7 @@ private slots:
         m_chipPath.reset();
         m_chip.reset();
         m_timers.reset();
-        m_home.reset();
+        m_sandbox.reset();
         m_quiet.reset();
     }
 
@@ -343,7 +345,7 @@ private:
     }
 
     std::unique_ptr<LogCapture> m_quiet;
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<FakeTimers> m_timers;
     std::unique_ptr<FakeGpioChip> m_chip;
     std::unique_ptr<ScopedEnv> m_chipPath;

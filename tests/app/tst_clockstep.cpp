@@ -3,7 +3,9 @@
 // libfaketime preloaded (the test's CTest entry does), so that the process's wall clock,
 // the one the views' scripts read too, steps while its monotonic clock runs on: values
 // arriving once a second stay live in every cell and over HTTP across steps of a minute
-// and a day either way, and still turn " OFF" once they stop.
+// and a day either way, and still turn " OFF" once they stop. A step is judged only by
+// samples at which every value was fresh; with too few of them (a sender starved on a
+// loaded machine) the test skips and says so rather than pass having checked nothing.
 
 #include "app/Startup.h"
 #include "data/DataStore.h"
@@ -34,6 +36,12 @@ namespace {
 
 constexpr qint64 kDayS = 86400;
 const QList<int> kChannels { 73, 85, 109, 193, 256 };
+// Each step is watched for longer than a cell's 5-s staleness time, so that every cell's
+// timer fires at least once after it; a step has been checked only with this many
+// samples at which every value was fresh, one of them after the staleness time.
+constexpr qint64 kWatchMs = 6000;
+constexpr qint64 kStaleMs = 5000;
+constexpr int kMinFreshSamples = 10;
 
 // Sets libfaketime's offset of the wall clock from the real one, in seconds.
 bool setWallOffset(qint64 seconds)
@@ -109,21 +117,44 @@ private slots:
         QVERIFY(simulator.start(KVProtocol::cPortFastnet, 60, { "--rate", "1" }));
         QTRY_VERIFY_WITH_TIMEOUT(offNow(window, httpPort).isEmpty(), 10000);
 
-        // Each step is watched for longer than a cell's 5-s staleness time, so that
-        // every cell's timer fires at least once after it.
         for (const qint64 offset : { qint64(60), qint64(0), -kDayS, qint64(0) }) {
             QVERIFY(setWallOffset(offset));
             QElapsedTimer watched;
             watched.start();
-            while (watched.elapsed() < 6000) {
-                const bool fresh = allFresh(startup.store());
+            int samples = 0;
+            int fresh = 0;
+            int freshLate = 0;
+            while (watched.elapsed() < kWatchMs) {
+                const qint64 at = watched.elapsed();
+                const bool allAreFresh = allFresh(startup.store());
                 const QStringList off = offNow(window, httpPort);
-                QVERIFY2(!fresh || off.isEmpty(),
+                QVERIFY2(!allAreFresh || off.isEmpty(),
                          qPrintable(QStringLiteral("after a step to %1 s: %2")
                                         .arg(offset)
                                         .arg(off.join(QStringLiteral(", ")))));
+                ++samples;
+                if (allAreFresh) {
+                    ++fresh;
+                    freshLate += at > kStaleMs ? 1 : 0;
+                }
                 QTest::qWait(100);
             }
+            qInfo("after the step to %lld s every value was fresh in %d of %d samples, %d of "
+                  "them after the cells' staleness time",
+                  offset, fresh, samples, freshLate);
+            // A value that was not fresh proves nothing either way: a machine that starved
+            // the sender this much has not let the step be checked.
+            if (fresh < kMinFreshSamples || freshLate == 0)
+                QSKIP(qPrintable(QStringLiteral("the step to %1 s could not be checked, the "
+                                                "sender starved on a loaded machine: every "
+                                                "value was fresh in %2 of %3 samples, %4 of "
+                                                "them after the cells' 5-s staleness time; %5 "
+                                                "needed, one after it")
+                                     .arg(offset)
+                                     .arg(fresh)
+                                     .arg(samples)
+                                     .arg(freshLate)
+                                     .arg(kMinFreshSamples)));
         }
 
         // Values that stop still turn " OFF", in the cells and over HTTP, the wall clock

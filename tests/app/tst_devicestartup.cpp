@@ -1,12 +1,16 @@
 #include "tests/support/FakeMicrocontroller.h"
+#include "tests/support/StandIns.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The program itself, started as on a board: with the board's devices missing, and
-// with a microcontroller on its serial line.
+// The program itself, started as on a board: with the board's devices missing (their
+// stand-ins below its home, tools/device_inputs.txt), and with a microcontroller on its
+// serial line.
 class TestDeviceStartup : public QObject
 {
     Q_OBJECT
@@ -15,17 +19,23 @@ private slots:
     void startsWithoutItsDevices()
     {
         QProcess program;
-        start(program, "/nonexistent/ttyLP0");
+        start(program);
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_VERIFY_WITH_TIMEOUT(log().contains("Error opening port:"), 15000);
         const QByteArray text = log();
-        QVERIFY2(text.contains("Warning: Failed to open GPIO chip: \"/nonexistent/gpiochip0\""),
+        const auto device = [this](const char *name) {
+            return StandIns::path(m_home.path(), QString::fromLatin1(name)).toUtf8();
+        };
+        QVERIFY2(text.contains("Warning: Failed to open GPIO chip: \""
+                               + device("ZELVO_KEY_GPIO_CHIP") + '"'),
                  text.constData());
         QVERIFY2(text.contains("Info: Failed to open/write GPIO: unable to open GPIO chip "
-                               "/nonexistent/gpiochip3"),
+                               + device("ZELVO_ALARM_GPIO_CHIP")),
                  text.constData());
-        QVERIFY2(text.contains("Warning: Error opening port: \"No such file or directory\" "
-                               "\"/nonexistent/ttyLP0\""),
+        QVERIFY2(text.contains("Warning: Error opening port: \"No such file or directory\" \""
+                               + device("ZELVO_SERIAL_DEVICE") + '"'),
                  text.constData());
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
@@ -34,8 +44,16 @@ private slots:
     void talksToItsMicrocontroller()
     {
         FakeMicrocontroller peer;
+        // The serial line's stand-in is a link to the peer's terminal, as the desktop
+        // keypad makes it.
+        const QString serial = StandIns::path(m_home.path(), QStringLiteral("ZELVO_SERIAL_DEVICE"));
+        QFile::remove(serial);
+        QVERIFY(QDir().mkpath(QFileInfo(serial).path()));
+        QVERIFY(QFile::link(peer.devicePath(), serial));
         QProcess program;
-        start(program, peer.devicePath());
+        start(program);
+        if (QTest::currentTestFailed())
+            return;
 
         // Its start-up commands first, then the stored settings that start-up pushes
         // through once more (key sensitivity, backlight, keypad level and colour).
@@ -48,18 +66,15 @@ private slots:
     }
 
 private:
-    void start(QProcess &program, const QString &serialDevice)
+    void start(QProcess &program)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ZELVO_HOME", m_home.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("ZELVO_SERIAL_DEVICE", serialDevice);
-        environment.insert("ZELVO_KEY_GPIO_CHIP", "/nonexistent/gpiochip0");
-        environment.insert("ZELVO_ALARM_GPIO_CHIP", "/nonexistent/gpiochip3");
+        const QString failure = StandIns::make(m_home.path(), environment);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         program.setProcessEnvironment(environment);
-        program.setProgram(QStringLiteral(ZELVO_APP_PATH));
-        program.start();
-        QVERIFY(program.waitForStarted());
+        (void)StandIns::start(program, m_home.path(), QStringLiteral(ZELVO_APP_PATH));
     }
 
     static void stop(QProcess &program)

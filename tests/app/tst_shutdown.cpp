@@ -1,6 +1,7 @@
 #include "network/KVProtocol.h"
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/HttpExchange.h"
+#include "tests/support/StandIns.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -170,10 +171,9 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ZELVO_HOME", home);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("ZELVO_SERIAL_DEVICE", "/nonexistent/ttyLP0");
-        environment.insert("ZELVO_KEY_GPIO_CHIP", "/nonexistent/gpiochip0");
-        environment.insert("ZELVO_ALARM_GPIO_CHIP", "/nonexistent/gpiochip3");
-        environment.insert("ZELVO_DISPLAY_SUBNET", "127.0.0.0/8");
+        // Stand-ins below the home for every input of the board (tools/device_inputs.txt).
+        const QString failure = StandIns::make(home, environment);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         environment.insert("ZELVO_HTTP_PORT", QString::number(httpPort));
         environment.remove("ZELVO_SAVE_HOLD_MS");
         // Under the sanitizers: this ends the program in order, which no other test does,
@@ -183,9 +183,7 @@ private:
             environment.insert("ASAN_OPTIONS",
                                environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
         program.setProcessEnvironment(environment);
-        program.setProgram(QStringLiteral(ZELVO_APP_PATH));
-        program.start();
-        QVERIFY(program.waitForStarted());
+        (void)StandIns::start(program, home, QStringLiteral(ZELVO_APP_PATH));
     }
 
     void send(const QByteArray &frame)

@@ -2,6 +2,7 @@
 #include "data/DataStore.h"
 #include "data/Logger.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/StoreSandbox.h"
 #include "tests/support/TempHome.h"
 
 #include <QTest>
@@ -43,8 +44,8 @@ private slots:
     // The network time sets the clock once per run; the logs then move to the dated file.
     void clockIsSetFromTheFirstNetworkTimeOnly()
     {
-        TempHome home;
-        FakeClock clock;
+        StoreSandbox sandbox;
+        FakeClock &clock = sandbox.clock;
         DataStore store;
         Startup::connectClockHandler(&store);
         const QString tempLog = GetLogFilePath();
@@ -59,8 +60,8 @@ private slots:
 
     void failedClockSettingKeepsTheTemporaryLog()
     {
-        TempHome home;
-        FakeClock clock;
+        StoreSandbox sandbox;
+        FakeClock &clock = sandbox.clock;
         clock.failSetting = true;
         DataStore store;
         Startup::connectClockHandler(&store);

@@ -48,11 +48,12 @@ private slots:
 
     void unreadableBoardModel()
     {
-        QFile::remove(m_sandbox->home.file("device-tree-model"));
+        const QString model = qEnvironmentVariable("ZELVO_DEVICE_TREE_MODEL");
+        QVERIFY(QFile::remove(model));
         QTest::ignoreMessage(
             QtWarningMsg,
-            qPrintable(QStringLiteral("Failed to read hardware version from file:  \"%1\"")
-                           .arg(m_sandbox->home.file("device-tree-model"))));
+            qPrintable(
+                QStringLiteral("Failed to read hardware version from file:  \"%1\"").arg(model)));
         m_store = std::make_unique<DataStore>();
         QCOMPARE(m_store->GetSOMVersion(), QString());
     }

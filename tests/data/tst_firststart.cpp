@@ -1,6 +1,8 @@
 // The program as the README starts it: its first start creates the configuration and
 // titles files in its home, and the next start keeps them as they are.
 
+#include "tests/support/StandIns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,23 +19,16 @@ private slots:
     void filesAreCreatedOnceAndKept()
     {
         QTemporaryDir home;
-        QTemporaryDir tools;
-        QVERIFY(home.isValid() && tools.isValid());
-        // The boot-loader tool is started at every start; a stand-in records its calls so
-        // that the machine's own boot environment is never touched.
-        const QString calls = tools.filePath(QStringLiteral("fw_setenv.calls"));
-        QFile fake(tools.filePath(QStringLiteral("fw_setenv")));
-        QVERIFY(fake.open(QIODevice::WriteOnly));
-        fake.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(calls).toUtf8());
-        fake.close();
-        fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
+        QVERIFY(home.isValid());
+        // Stand-ins below the home for every input of the board (tools/device_inputs.txt):
+        // the boot-loader tool, started at every start, among them notes its calls in
+        // commands.log, so that the machine's own boot environment is never touched.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZELVO_HOME"), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("PATH"),
-                           tools.path() + QLatin1Char(':')
-                               + environment.value(QStringLiteral("PATH")));
+        const QString failure = StandIns::make(home.path(), environment);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString calls = home.filePath(QStringLiteral("commands.log"));
 
         const QDir dir(home.path());
         const QString config = dir.filePath(QStringLiteral("config.json"));
@@ -55,11 +50,12 @@ private slots:
             return;
         QCOMPARE(read(config), firstConfig);
         QCOMPARE(read(titles), firstTitles);
-        // Each start brought the boot loader's splash orientation into line.
-        const QList<QByteArray> bootToolCalls = read(calls).trimmed().split('\n');
-        QVERIFY(bootToolCalls.size() >= 2);
-        for (const QByteArray &call : bootToolCalls)
-            QCOMPARE(call, QByteArray("splash_orientation 0"));
+        // Each start brought the boot loader's splash orientation into line, and ran no
+        // other command of the board. A line: the time, the command and its arguments.
+        const QList<QByteArray> commandCalls = read(calls).trimmed().split('\n');
+        QVERIFY(commandCalls.size() >= 2);
+        for (const QByteArray &call : commandCalls)
+            QCOMPARE(call.mid(call.indexOf(' ') + 1), QByteArray("fw_setenv splash_orientation 0"));
     }
 
 private:
@@ -76,8 +72,8 @@ private:
     {
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ZELVO_APP_PATH), {});
-        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        if (!StandIns::start(program, home.path(), QStringLiteral(ZELVO_APP_PATH)))
+            return;
         const QString log = home.filePath(QStringLiteral("www/logs/event_logs/temp.log"));
         const auto ready = [&] {
             return read(log).contains(line)

@@ -332,6 +332,9 @@ private slots:
 
     void networkRatesFromTheCounters()
     {
+        MenuDriver menu;
+        DataRows data(menu.backend.get());
+        // Counters of the test's own in place of the rig's idle stand-in.
         QTemporaryDir sysfs;
         ScopedEnv folder("ZELVO_NET_STATISTICS_DIR", sysfs.path().toUtf8());
         const auto write = [&](const char *name, quint64 value) {
@@ -349,8 +352,6 @@ private slots:
         };
         counters(10240, 100, 1);
 
-        MenuDriver menu;
-        DataRows data(menu.backend.get());
         menu.store->SetIPAddress(QStringLiteral("172.16.39.1"));
         menu.press(kOpenSystem + " D M");
         QCOMPARE(menu.title(), QStringLiteral("Network Statistics"));

@@ -22,6 +22,7 @@ QList<int> ints(const QVariantList &values)
 ViewHarness::ViewHarness(Backend *backend, QObject *parent)
     : QObject(parent)
     , m_backend(backend)
+    , m_standIns(Home::root())
 {
     reset();
 }

@@ -2,6 +2,8 @@
 
 #include "app/Backend.h"
 #include "tests/support/FakeCellStore.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/StandIns.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -9,7 +11,9 @@
 #include <memory>
 
 // Drives the real back end from QML tests: pages and values go through a fake store
-// wired to the back end as start-up wires them.
+// wired to the back end as start-up wires them. The store's start touches nothing of the
+// machine: the board's inputs are stand-ins below the test's home, and the boot loader's
+// tool is only recorded.
 class ViewHarness : public QObject
 {
     Q_OBJECT
@@ -46,5 +50,7 @@ public:
 
 private:
     Backend *m_backend;
+    StandIns::Scoped m_standIns;
+    RecordingCommandRunner m_commands;
     std::unique_ptr<FakeCellStore> m_store;
 };

@@ -1,5 +1,7 @@
 #include "tests/support/BusSimulator.h"
 
+#include "tests/support/StandIns.h"
+
 BusSimulator::~BusSimulator()
 {
     if (m_process.state() != QProcess::NotRunning) {
@@ -10,11 +12,17 @@ BusSimulator::~BusSimulator()
 
 bool BusSimulator::start(quint16 port, int count, const QStringList &extraArguments)
 {
-    m_process.start(QStringLiteral(ZELVO_BUSSIM_PROGRAM),
-                    QStringList { "--address", "127.0.0.1", "--port", QString::number(port), "--count",
-                                  QString::number(count), "--rate", "100" }
-                            + extraArguments);
-    return m_process.waitForStarted(5000);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString failure = StandIns::make(m_folder.path(), environment);
+    if (!failure.isEmpty()) {
+        qWarning("BusSimulator: %s", qPrintable(failure));
+        return false;
+    }
+    m_process.setProcessEnvironment(environment);
+    return StandIns::start(m_process, m_folder.path(), QStringLiteral(ZELVO_BUSSIM_PROGRAM),
+                           QStringList { "--address", "127.0.0.1", "--port", QString::number(port),
+                                         "--count", QString::number(count), "--rate", "100" }
+                               + extraArguments);
 }
 
 bool BusSimulator::waitForFinished(int timeoutMs)

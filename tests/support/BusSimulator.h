@@ -2,9 +2,11 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The bus simulator of tools/bussim, run as a child of the test: it sends the values of
-// a boat under sail as Fastnet data frames in display-network datagrams.
+// a boat under sail as Fastnet data frames in display-network datagrams. It is started
+// with the stand-ins of the board's inputs below a folder of its own.
 class BusSimulator
 {
 public:
@@ -14,6 +16,7 @@ public:
     BusSimulator &operator=(const BusSimulator &) = delete;
 
     // Sends count data datagrams (and the position once a second) to 127.0.0.1:port.
+    // Without its stand-ins it is not started, and the test fails.
     bool start(quint16 port, int count, const QStringList &extraArguments = {});
     bool waitForFinished(int timeoutMs = 10000);
     // Stops sending at once.
@@ -21,5 +24,6 @@ public:
     [[nodiscard]] QByteArray output() { return m_process.readAllStandardOutput(); }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_process;
 };

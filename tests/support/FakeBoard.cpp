@@ -1,23 +1,16 @@
 #include "tests/support/FakeBoard.h"
 
+#include "tests/support/StandIns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-struct SensorFile
-{
-    const char *envName;
-    const char *relativePath;
-};
-
-constexpr SensorFile kFiles[] = {
-    { "ZELVO_VOLTAGE_PATH", "sys/bus/iio/devices/iio:device0/in_voltage0_raw" },
-    { "ZELVO_HARDWARE_VERSION_PATH", "sys/bus/iio/devices/iio:device0/in_voltage1_raw" },
-    { "ZELVO_CPU_TEMP_PATH", "sys/class/hwmon/hwmon0/temp1_input" },
-    { "ZELVO_PMIC_TEMP_PATH", "sys/class/hwmon/hwmon1/temp1_input" },
-};
+// The sensor files' variables; their stand-ins' places are those of the list.
+constexpr const char *kFiles[] = { "ZELVO_VOLTAGE_PATH", "ZELVO_HARDWARE_VERSION_PATH",
+                                   "ZELVO_CPU_TEMP_PATH", "ZELVO_PMIC_TEMP_PATH" };
 constexpr const char *kI2CEnv = "ZELVO_I2C_DEVICE";
 
 } // namespace
@@ -50,17 +43,19 @@ void FakeI2CTransfer::setReadings(quint16 rawHumidity, quint16 rawTemperature)
 
 FakeBoard::FakeBoard(const QString &folder)
     : m_folder(folder)
-    , m_i2cBus(QDir(folder).filePath(QStringLiteral("dev/i2c-test")))
+    , m_i2cBus(StandIns::path(folder, QString::fromLatin1(kI2CEnv)))
 {
-    for (const SensorFile &f : kFiles)
-        m_savedEnvironment << qMakePair(QByteArray(f.envName),
-                                        qEnvironmentVariableIsSet(f.envName) ? qgetenv(f.envName)
-                                                                             : QByteArray());
+    for (const char *name : kFiles)
+        m_savedEnvironment << qMakePair(
+            QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
     m_savedEnvironment << qMakePair(
         QByteArray(kI2CEnv), qEnvironmentVariableIsSet(kI2CEnv) ? qgetenv(kI2CEnv) : QByteArray());
-    for (const SensorFile &f : kFiles)
-        qputenv(f.envName,
-                QFile::encodeName(QDir(m_folder).filePath(QString::fromLatin1(f.relativePath))));
+    // Every file starts missing, a stand-in's reading already there too.
+    for (const char *name : kFiles) {
+        const QString path = StandIns::path(m_folder, QString::fromLatin1(name));
+        QFile::remove(path);
+        qputenv(name, QFile::encodeName(path));
+    }
     qputenv(kI2CEnv, QFile::encodeName(m_i2cBus));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The board's sensors for tests: a fake sysfs tree (voltage and hardware-strap ADC
-// inputs, CPU and PMIC temperatures) in a folder of the test's own, and a fake I2C bus
+// inputs, CPU and PMIC temperatures) in a folder of the test's own, at the places that
+// tools/device_inputs.txt gives their stand-ins, and a fake I2C bus
 // whose humidity and temperature sensor answers with chosen raw readings. Both are in
 // place for the fixture's lifetime; the environment and the real bus come back after.
 
@@ -40,7 +41,8 @@ public:
 class FakeBoard
 {
 public:
-    // The sysfs files are made below folder (usually a TempHome's path).
+    // The sysfs files are made below folder (usually a TempHome's path); they start
+    // missing, a stand-in's reading that is there already removed.
     explicit FakeBoard(const QString &folder);
     ~FakeBoard();
     FakeBoard(const FakeBoard &) = delete;

@@ -1,12 +1,14 @@
 #include "tests/support/KeypadRig.h"
 
+#include "tests/support/StandIns.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
 KeypadRig::KeypadRig(const QString &program)
     // The sandbox already points the program's serial device here.
-    : device(sandbox.store.home.file(QStringLiteral("dev/ttyLP0")))
+    : device(StandIns::path(sandbox.store.home.path(), QStringLiteral("ZELVO_SERIAL_DEVICE")))
     , m_program(program)
 {
 }
@@ -23,8 +25,9 @@ bool KeypadRig::start()
 {
     if (!QDir().mkpath(QFileInfo(device).path()))
         return false;
-    m_process.start(m_program, { QStringLiteral("--device"), device });
-    if (!m_process.waitForStarted())
+    // With the sandbox's stand-ins, which this process's environment holds.
+    if (!StandIns::start(m_process, sandbox.store.home.path(), m_program,
+                         { QStringLiteral("--device"), device }))
         return false;
     return QTest::qWaitFor([this] { return QFileInfo(device).isSymLink(); });
 }

@@ -78,12 +78,10 @@ RecordingAlarmOutput::RecordingAlarmOutput(Timeline *timeline)
 }
 
 MachineParts::MachineParts(const QJsonObject &config)
+    // The stand-ins of the board's inputs below the home: neither GPIO chip nor the I2C
+    // bus exists, which the keypad, the output and the sensors log and run on.
+    : standIns(sandbox.home.path())
 {
-    // Neither GPIO chip exists: the keypad and the output log it and run on.
-    keyChip = std::make_unique<ScopedEnv>("ZELVO_KEY_GPIO_CHIP",
-                                          QFile::encodeName(sandbox.home.file("dev/no-key-chip")));
-    alarmChip = std::make_unique<ScopedEnv>(
-        "ZELVO_ALARM_GPIO_CHIP", QFile::encodeName(sandbox.home.file("dev/no-alarm-chip")));
     sandbox.writeConfig(config);
     sandbox.writeTitles({});
     store = std::make_unique<DataStore>();

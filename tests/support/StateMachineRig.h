@@ -18,6 +18,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSender.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StandIns.h"
 #include "tests/support/StoreSandbox.h"
 
 #include <QJsonObject>
@@ -122,7 +123,8 @@ signals:
 };
 
 // The objects the application state machine joins, made as start-up makes them and kept
-// off the machine: a store in a sandbox, no GPIO chips, a recording keypad, sender,
+// off the machine: a store in a sandbox, the stand-ins of the board's inputs below its
+// home (tools/device_inputs.txt: no GPIO chips, no I2C bus), a recording keypad, sender,
 // Fastnet link and alarm output, all writing into one timeline. Members are destroyed
 // in reverse order, the store last.
 class MachineParts
@@ -136,9 +138,8 @@ public:
     Timeline timeline;
     LogCapture log;
     StoreSandbox sandbox;
+    StandIns::Scoped standIns;
     FakeTimers timers;
-    std::unique_ptr<ScopedEnv> keyChip;
-    std::unique_ptr<ScopedEnv> alarmChip;
     std::unique_ptr<DataStore> store;
     std::unique_ptr<Backend> backend;
     std::unique_ptr<RecordingSender> sender;

@@ -1,5 +1,8 @@
 #include "tests/support/StoreSandbox.h"
 
+#include "tests/support/StandIns.h"
+
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,9 +15,13 @@ StoreSandbox::StoreSandbox()
     : m_previousModelPath(qgetenv(kModelVariable))
     , m_hadModelPath(qEnvironmentVariableIsSet(kModelVariable))
 {
-    qputenv(kModelVariable, QFile::encodeName(home.file(QStringLiteral("device-tree-model"))));
-    // The kernel ends the text with a NUL.
-    home.write(QStringLiteral("device-tree-model"), QByteArray("Test Board", 11));
+    // The stand-in of the list, with its text, which the kernel ends with a NUL.
+    const QString model = StandIns::path(home.path(), QString::fromLatin1(kModelVariable));
+    qputenv(kModelVariable, QFile::encodeName(model));
+    for (const StandIns::Input &input : StandIns::inputs()) {
+        if (input.name == QLatin1String(kModelVariable))
+            home.write(QDir(home.path()).relativeFilePath(model), input.content);
+    }
 }
 
 StoreSandbox::~StoreSandbox()
