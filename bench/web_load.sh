@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Load test of the HTTP control interface: the program as tools/run.sh starts it (bus
 # simulator included), on a virtual X screen of the panel's size, hammered by wrk with
-# 16 connections asking "fieldjson" over loopback. Meanwhile the screen is captured four
-# times a second; the captures that differ from the one before show that the display
-# keeps drawing the simulator's values. The same count without load is the baseline.
+# 4 connections asking "fieldjson" over loopback. One address holds at most 8 of the
+# display's slots, and wrk, which ends each closed reply with a second reconnect, has a
+# few more open than its count for a moment: with 8 or more the display turns those away.
+# Meanwhile the screen is captured four times a second; the captures that differ from the
+# one before show that the display keeps drawing the simulator's values. The same count
+# without load is the baseline.
 #
 # Usage: bench/web_load.sh [seconds]   (ZELVO_BUILD_DIR as for tools/setup.sh;
 #        WEB_LOAD_DISPLAY, default :87, and WEB_LOAD_PORT, default 18080)
@@ -15,7 +18,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-10}
 display=${WEB_LOAD_DISPLAY:-:87}
 port=${WEB_LOAD_PORT:-18080}
-connections=16
+connections=4
 
 missing=()
 command -v wrk >/dev/null || missing+=(wrk)
