@@ -47,7 +47,6 @@ namespace {
 struct Channel
 {
     int number;
-    const char *title;
     double value;
     const char *text;
     // Rectangle on the 12 by 12 grid: column, row, column span, row span.
@@ -56,36 +55,30 @@ struct Channel
     Backend::CellType kind = Backend::TEXT;
 };
 
-// A racing page: speed and wind on top, heading and depth in the middle, timers below.
+// A racing page: speed and wind on top, heading and depth in the middle, timers below,
+// under the built-in channel titles, as a display shows them until titles are set.
 const Channel kPage[] = {
-    { 65, "Boat Speed", 6.5, "6.50", 0, 0, 4, 4, Backend::ANALOGUE },
-    { 77, "Apparent Wind Speed", 12.3, "12.3", 4, 0, 4, 4, Backend::BAR },
-    { 81, "Apparent Wind Angle", -32, "32%P", 8, 0, 4, 4, Backend::ANALOGUE },
-    { 73, "Heading", 291, "291%", 0, 4, 4, 4, Backend::ANALOGUE },
-    { 193, "Depth", 9.2, "9.2", 4, 4, 4, 4, Backend::GRAPH },
-    { 109, "True Wind Direction", 225, "225%", 8, 4, 4, 4, Backend::BAR },
-    { 117, "Race Timer", 270, "-04:30", 0, 8, 4, 4 },
-    { 220, "Time", 37805, "10:30:05", 4, 8, 4, 4 },
-    { 256, "Position", 0, "N 50%12.35\nW 001%23.46", 8, 8, 4, 4 },
+    { 65, 6.5, "6.50", 0, 0, 4, 4, Backend::ANALOGUE },
+    { 77, 12.3, "12.3", 4, 0, 4, 4, Backend::BAR },
+    { 81, -32, "32%P", 8, 0, 4, 4, Backend::ANALOGUE },
+    { 73, 291, "291%", 0, 4, 4, 4, Backend::ANALOGUE },
+    { 193, 9.2, "9.2", 4, 4, 4, 4, Backend::GRAPH },
+    { 109, 225, "225%", 8, 4, 4, 4, Backend::BAR },
+    { 117, 270, "-04:30", 0, 8, 4, 4 },
+    { 220, 37805, "10:30:05", 4, 8, 4, 4 },
+    { 256, 0, "N 50%12.35\nW 001%23.46", 8, 8, 4, 4 },
 };
 
 // Nine graph cells, each channel with its own preset, over every span.
 struct GraphCell
 {
     int channel;
-    const char *title;
     GraphPeriod period;
 };
 const GraphCell kGraphPage[] = {
-    { 65, "Boat Speed", PERIOD_HOUR },
-    { 77, "Apparent Wind Speed", PERIOD_DAY },
-    { 81, "Apparent Wind Angle", PERIOD_15MIN },
-    { 73, "Heading", PERIOD_HOUR },
-    { 193, "Depth", PERIOD_HALFDAY },
-    { 109, "True Wind Direction", PERIOD_DAY },
-    { 135, "Barometer", PERIOD_WEEK },
-    { 11, "Rudder Angle", PERIOD_5MIN },
-    { 155, "Fore/Aft Trim", PERIOD_15MIN },
+    { 65, PERIOD_HOUR },  { 77, PERIOD_DAY },      { 81, PERIOD_15MIN },
+    { 73, PERIOD_HOUR },  { 193, PERIOD_HALFDAY }, { 109, PERIOD_DAY },
+    { 135, PERIOD_WEEK }, { 11, PERIOD_5MIN },     { 155, PERIOD_15MIN },
 };
 
 // The saved history of a week, loaded as at the first network time.
@@ -339,7 +332,6 @@ int main(int argc, char *argv[])
                                           "0 8 4 4,4 8 4 4,8 8 4 4"));
         for (int i = 0; i < 9; ++i) {
             const GraphCell &graph = kGraphPage[i];
-            store.SetChannelTitle(graph.channel, QString::fromUtf8(graph.title));
             store.SetChannel(page, i, graph.channel);
             store.SetCellType(page, i, Backend::GRAPH);
             store.SetGraphPeriod(page, i, graph.period);
@@ -349,7 +341,6 @@ int main(int argc, char *argv[])
     for (const Channel &channel : kPage) {
         if (scene == "graphs")
             break;
-        store.SetChannelTitle(channel.number, QString::fromUtf8(channel.title));
         Backend::Cell cell;
         cell.index = int(cells.size());
         cell.channel = { channel.number };
