@@ -25,6 +25,7 @@
 #include "graphs/GraphDataStore.h"
 #include "menu/MenuDefines.h"
 #include "menu/MenuHandler.h"
+#include "network/DisplayNetwork.h"
 #include "tools/SimulatedHistory.h"
 
 #include <QDeadlineTimer>
@@ -110,6 +111,14 @@ class NoCommands final : public CommandRunner
 {
 public:
     Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
+};
+
+// Nor does a scene join this machine's networks: with no interface on the display subnet
+// it sends and receives nothing, whatever addresses the machine has, and shows none.
+class NoInterfaces final : public HostInterfaces
+{
+public:
+    QList<InterfaceAddress> addresses() const override { return {}; }
 };
 
 // This machine's serial ports, GPIO chips and I2C buses are not the board's: the display
@@ -314,6 +323,8 @@ int main(int argc, char *argv[])
 
     NoCommands commands;
     CommandRunner::install(&commands);
+    NoInterfaces interfaces;
+    HostInterfaces::install(&interfaces);
     QGuiApplication app(argc, argv);
     Startup startup(app);
     DataStore &store = startup.store();
