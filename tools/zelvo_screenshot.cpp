@@ -1,6 +1,8 @@
 // Starts the display in this process, offscreen, in a temporary home, shows a page of
 // nine live cells and saves what the screen shows as a PNG. With a menu view named, it
-// first walks there with key presses, as the keypad reports them.
+// first walks there with key presses, as the keypad reports them. The scene runs on a
+// clock of its own (SceneClock), from the same moment in every run, and the picture is
+// taken once every animation has come to rest: the same tree draws the same bytes.
 //
 // Usage: zelvo_screenshot <output.png> [landscape|portrait]
 //            [page|kinds|alarm|test|menu|dropdown|number|colour|colourlist|layout|channel|
@@ -25,12 +27,15 @@
 #include "graphs/GraphDataStore.h"
 #include "menu/MenuDefines.h"
 #include "menu/MenuHandler.h"
+#include "network/DisplayNetwork.h"
+#include "tools/SceneClock.h"
 #include "tools/SimulatedHistory.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -47,7 +52,6 @@ namespace {
 struct Channel
 {
     int number;
-    const char *title;
     double value;
     const char *text;
     // Rectangle on the 12 by 12 grid: column, row, column span, row span.
@@ -56,54 +60,60 @@ struct Channel
     Backend::CellType kind = Backend::TEXT;
 };
 
-// A racing page: speed and wind on top, heading and depth in the middle, timers below.
+// A racing page: speed and wind on top, heading and depth in the middle, timers below,
+// under the built-in channel titles, as a display shows them until titles are set.
 const Channel kPage[] = {
-    { 65, "Boat Speed", 6.5, "6.50", 0, 0, 4, 4, Backend::ANALOGUE },
-    { 77, "Apparent Wind Speed", 12.3, "12.3", 4, 0, 4, 4, Backend::BAR },
-    { 81, "Apparent Wind Angle", -32, "32%P", 8, 0, 4, 4, Backend::ANALOGUE },
-    { 73, "Heading", 291, "291%", 0, 4, 4, 4, Backend::ANALOGUE },
-    { 193, "Depth", 9.2, "9.2", 4, 4, 4, 4, Backend::GRAPH },
-    { 109, "True Wind Direction", 225, "225%", 8, 4, 4, 4, Backend::BAR },
-    { 117, "Race Timer", 270, "-04:30", 0, 8, 4, 4 },
-    { 220, "Time", 37805, "10:30:05", 4, 8, 4, 4 },
-    { 256, "Position", 0, "N 50%12.35\nW 001%23.46", 8, 8, 4, 4 },
+    { 65, 6.5, "6.50", 0, 0, 4, 4, Backend::ANALOGUE },
+    { 77, 12.3, "12.3", 4, 0, 4, 4, Backend::BAR },
+    { 81, -32, "32%P", 8, 0, 4, 4, Backend::ANALOGUE },
+    { 73, 291, "291%", 0, 4, 4, 4, Backend::ANALOGUE },
+    { 193, 9.2, "9.2", 4, 4, 4, 4, Backend::GRAPH },
+    { 109, 225, "225%", 8, 4, 4, 4, Backend::BAR },
+    { 117, 270, "-04:30", 0, 8, 4, 4 },
+    { 220, 37805, "10:30:05", 4, 8, 4, 4 },
+    { 256, 0, "N 50%12.35\nW 001%23.46", 8, 8, 4, 4 },
 };
 
 // Nine graph cells, each channel with its own preset, over every span.
 struct GraphCell
 {
     int channel;
-    const char *title;
     GraphPeriod period;
 };
 const GraphCell kGraphPage[] = {
-    { 65, "Boat Speed", PERIOD_HOUR },
-    { 77, "Apparent Wind Speed", PERIOD_DAY },
-    { 81, "Apparent Wind Angle", PERIOD_15MIN },
-    { 73, "Heading", PERIOD_HOUR },
-    { 193, "Depth", PERIOD_HALFDAY },
-    { 109, "True Wind Direction", PERIOD_DAY },
-    { 135, "Barometer", PERIOD_WEEK },
-    { 11, "Rudder Angle", PERIOD_5MIN },
-    { 155, "Fore/Aft Trim", PERIOD_15MIN },
+    { 65, PERIOD_HOUR },  { 77, PERIOD_DAY },      { 81, PERIOD_15MIN },
+    { 73, PERIOD_HOUR },  { 193, PERIOD_HALFDAY }, { 109, PERIOD_DAY },
+    { 135, PERIOD_WEEK }, { 11, PERIOD_5MIN },     { 155, PERIOD_15MIN },
 };
+
+// The wall-clock time at which every scene starts (21 September 2026), so that nothing
+// shown depends on the day the pictures are drawn.
+constexpr qint64 kSceneStartMs = 1'790'000'000'000;
+
+// Scene time from the last key press, value or warning to the picture: longer than the
+// longest animation (a needle's or card's swing, the key highlight's fade, 1 s), shorter
+// than the warning banner's 2-s flash and the key strip's 4 s after a key.
+constexpr qint64 kSettleMs = 1500;
+// A log viewer's first poll, a second after it is shown, and a frame.
+constexpr qint64 kLogPollMs = 1000 + SceneClock::kFrameMs;
 
 // The saved history of a week, loaded as at the first network time.
 bool loadSimulatedWeek(Startup &startup)
 {
-    constexpr qint64 kNow = 1'790'000'000'000;
     QFile file(GraphDataStore::cFileName);
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(GraphHistoryFile::write(kNow, SimulatedHistory::week())) <= 0)
+        || file.write(GraphHistoryFile::write(kSceneStartMs, SimulatedHistory::week())) <= 0)
         return false;
     file.close();
-    startup.graphs().loadOldData(kNow);
+    startup.graphs().loadOldData(kSceneStartMs);
     return true;
 }
 
+// Waits in the machine's time, the scene's clock standing still, for work that finishes
+// in it (a folder listing, a file read); the deadline only ends a hang.
 bool waitFor(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(60000);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -117,6 +127,14 @@ class NoCommands final : public CommandRunner
 {
 public:
     Result run(const QString &, const QStringList &, int) override { return { true, true, 0, {} }; }
+};
+
+// Nor does a scene join this machine's networks: with no interface on the display subnet
+// it sends and receives nothing, whatever addresses the machine has, and shows none.
+class NoInterfaces final : public HostInterfaces
+{
+public:
+    QList<InterfaceAddress> addresses() const override { return {}; }
 };
 
 // This machine's serial ports, GPIO chips and I2C buses are not the board's: the display
@@ -179,6 +197,36 @@ bool plantBoardReadings(const QString &home)
                 QFile::encodeName(dev.filePath(QStringLiteral("net/statistics"))));
     }
     return true;
+}
+
+// A few lines as the log writer leaves them, for the viewers to show; dated after the
+// scene's day, so that they, not a log the program writes itself, are the newest.
+bool plantEventLog(const QString &home)
+{
+    const QDir folder(home + QStringLiteral("/www/logs/event_logs"));
+    if (!folder.mkpath(QStringLiteral(".")))
+        return false;
+    QFile log(folder.filePath(QStringLiteral("event_log_2026_12_14.log")));
+    const QByteArray lines = "17:02:11 - Info: Software Version:  \"1.22\"\n"
+                             "17:02:11 - Info: Configuration Loaded.\n"
+                             "17:02:12 - Info: MulticastReader:: Joined multicast group\n"
+                             "17:02:13 - Warning: Triggered MOB from display\n"
+                             "17:02:19 - Warning: Cleared MOB from display\n"
+                             "17:03:40 - Info: Bootload triggered from menu\n"
+                             "17:04:02 - Warning: Low voltage <11.5 V> & falling\n";
+    return log.open(QIODevice::WriteOnly) && log.write(lines) == lines.size();
+}
+
+// A log viewer reads its file at its first poll, a second after it is shown, through a
+// folder listing and a file read that finish in the machine's time, not the scene's: the
+// scene waits for each, so that the poll finds the file and the picture shows it read.
+bool showEventLog(SceneClock &clock, const QObject *view)
+{
+    const auto *folder = view->property("logFolder").value<QObject *>();
+    if (!folder || !waitFor([folder] { return folder->property("count").toInt() > 0; }))
+        return false;
+    clock.advance(kLogPollMs);
+    return waitFor([view] { return view->property("fileOffset").toInt() > 0; });
 }
 
 QString degrees(const char *text)
@@ -281,6 +329,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s <output.png> [landscape|portrait]\n", argv[0]);
         return 2;
     }
+    // Qt seeds its hash tables at random in each run, and the order in which they hand
+    // glyphs to a glyph cache shows in the edges of text drawn through OpenGL.
+    QHashSeed::setDeterministicGlobalSeed();
     const QString output = QFile::decodeName(argv[1]);
     const bool portrait = argc > 2 && qstrcmp(argv[2], "portrait") == 0;
     const QByteArray scene = argc > 3 ? QByteArray(argv[3]) : QByteArray("page");
@@ -304,24 +355,23 @@ int main(int argc, char *argv[])
         return 1;
     serial.close();
 
-    if (scene == "eventlog") {
-        // A few lines as the log writer leaves them, for the viewer to show.
-        QDir().mkpath(home.filePath(QStringLiteral("www/logs/event_logs")));
-        QFile log(home.filePath(QStringLiteral("www/logs/event_logs/event_log_2026_12_14.log")));
-        if (!log.open(QIODevice::WriteOnly))
-            return 1;
-        log.write("17:02:11 - Info: Software Version:  \"1.22\"\n"
-                  "17:02:11 - Info: Configuration Loaded.\n"
-                  "17:02:12 - Info: MulticastReader:: Joined multicast group\n"
-                  "17:02:13 - Warning: Triggered MOB from display\n"
-                  "17:02:19 - Warning: Cleared MOB from display\n"
-                  "17:03:40 - Info: Bootload triggered from menu\n"
-                  "17:04:02 - Warning: Low voltage <11.5 V> & falling\n");
-    }
+    // The event log page and the keypad test page show the event log.
+    const char *logView = scene == "eventlog" ? "eventLogPage"
+        : scene == "test"                     ? "eventLogArea"
+                                              : nullptr;
+    if (logView && !plantEventLog(home.path()))
+        return 1;
 
     NoCommands commands;
     CommandRunner::install(&commands);
+    NoInterfaces interfaces;
+    HostInterfaces::install(&interfaces);
+    // Every frame on this thread, where the scene's clock drives the animations: the
+    // threaded render loop would bring an animation driver of its own.
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
+    SceneClock clock(kSceneStartMs);
     Startup startup(app);
     DataStore &store = startup.store();
     if (portrait)
@@ -339,7 +389,6 @@ int main(int argc, char *argv[])
                                           "0 8 4 4,4 8 4 4,8 8 4 4"));
         for (int i = 0; i < 9; ++i) {
             const GraphCell &graph = kGraphPage[i];
-            store.SetChannelTitle(graph.channel, QString::fromUtf8(graph.title));
             store.SetChannel(page, i, graph.channel);
             store.SetCellType(page, i, Backend::GRAPH);
             store.SetGraphPeriod(page, i, graph.period);
@@ -349,7 +398,6 @@ int main(int argc, char *argv[])
     for (const Channel &channel : kPage) {
         if (scene == "graphs")
             break;
-        store.SetChannelTitle(channel.number, QString::fromUtf8(channel.title));
         Backend::Cell cell;
         cell.index = int(cells.size());
         cell.channel = { channel.number };
@@ -429,11 +477,16 @@ int main(int argc, char *argv[])
                                   QStringLiteral("OFFSET 12 -3 7"));
     }
 
-    // A few frames, so that every fitted text has its final size.
-    // The event log is read at the first poll, a second after it is shown.
-    QDeadlineTimer settle(scene == "eventlog" ? 1500 : 300);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (logView) {
+        const auto *view = window->findChild<QObject *>(QString::fromLatin1(logView));
+        if (!view || !showEventLog(clock, view)) {
+            std::fprintf(stderr, "the event log was not shown\n");
+            return 1;
+        }
+        clock.advance(kSettleMs - kLogPollMs);
+    } else {
+        clock.advance(kSettleMs);
+    }
 
     const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(output)) {
