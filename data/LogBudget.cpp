@@ -108,7 +108,7 @@ bool LogBudget::summaryDue(qint64 nowMs) const
     return m_leftOut > 0 && nowMs - m_firstLeftOutMs >= kReportPeriodMs;
 }
 
-QString LogBudget::takeSummary()
+QString LogBudget::takeSummary(qint64 nowMs)
 {
     if (m_leftOut == 0)
         return {};
@@ -131,9 +131,12 @@ QString LogBudget::takeSummary()
             worst << QStringLiteral("%1 (%2)").arg(losers.at(i).second).arg(losers.at(i).first);
         names = QStringLiteral("most from ") + worst.join(QStringLiteral(", "));
     }
+    // The span the lines were left out in: shorter than a period at shut-down, longer when
+    // the summary comes late.
+    const qint64 spanS = std::max<qint64>(1, (nowMs - m_firstLeftOutMs + 999) / 1000);
     const QString summary = QStringLiteral("%1 lines left out of the log in the last %2 s, %3.")
                                 .arg(m_leftOut)
-                                .arg(kReportPeriodMs / 1000)
+                                .arg(spanS)
                                 .arg(names);
     m_leftOut = 0;
     return summary;

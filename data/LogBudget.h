@@ -46,9 +46,10 @@ public:
     [[nodiscard]] bool take(const Line &line, qint64 nowMs);
     // A summary is due a report period after the first line left out since the last one.
     [[nodiscard]] bool summaryDue(qint64 nowMs) const;
-    // "N lines left out of the log in the last 60 s, ..." naming the sources that lost
-    // most; empty when none was left out. The counts start again.
-    [[nodiscard]] QString takeSummary();
+    // "N lines left out of the log in the last S s, ..." naming the sources that lost
+    // most, S the whole seconds since the first of them (at least one); empty when none
+    // was left out. The counts start again.
+    [[nodiscard]] QString takeSummary(qint64 nowMs);
     // Full budgets, nothing remembered or counted, as at process start.
     void reset();
 

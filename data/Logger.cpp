@@ -228,7 +228,7 @@ void writeSummaryLocked(LogWriterState &s, bool onlyWhenDue)
 {
     if (onlyWhenDue && !s.budget.summaryDue(Clock::current().monotonicMs()))
         return;
-    const QString summary = s.budget.takeSummary();
+    const QString summary = s.budget.takeSummary(Clock::current().monotonicMs());
     if (!summary.isEmpty())
         appendLocked(s, QtWarningMsg, QMessageLogContext(), summary);
 }

@@ -505,6 +505,37 @@ private slots:
                  text.right(200).constData());
     }
 
+    // The summary names the span in which its lines were left out: from the first of them
+    // to the summary, in whole seconds, at least one.
+    void summaryNamesItsSpan_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("shutDown");
+        QTest::addColumn<QString>("span");
+        QTest::newRow("due a minute later") << 60000 << false << "60 s";
+        QTest::newRow("the next line 75 s later") << 75000 << false << "75 s";
+        QTest::newRow("shut down 22 s later") << 22000 << true << "22 s";
+        QTest::newRow("shut down 21.4 s later") << 21400 << true << "22 s";
+        QTest::newRow("shut down at once") << 0 << true << "1 s";
+    }
+    void summaryNamesItsSpan()
+    {
+        QFETCH(int, afterMs);
+        QFETCH(bool, shutDown);
+        QFETCH(QString, span);
+        SetLogPhase(LogPhase::Running);
+        for (int i = 0; i <= LogBudget::kSourceBurst; ++i)
+            log(QtWarningMsg, QStringLiteral("flood %1").arg(i));
+        m_clock->advance(afterMs);
+        if (shutDown)
+            SetLogPhase(LogPhase::ShutDown);
+        else
+            log(QtInfoMsg, QStringLiteral("after"), "other.cpp");
+        const QByteArray summary
+            = "1 lines left out of the log in the last " + span.toUtf8() + ", all from src.cpp:7.";
+        QVERIFY2(m_home->read(kTemp).contains(summary), m_home->read(kTemp).right(200).constData());
+    }
+
     // The summary names the sources that lost most, the worst first.
     void summaryNamesTheSources_data()
     {
@@ -535,6 +566,7 @@ private slots:
             for (int i = 0; i < offered.at(s); ++i)
                 logFrom(sites.at(s), QtWarningMsg, QStringLiteral("line %1 of %2").arg(i).arg(s));
         }
+        m_clock->advance(LogBudget::kReportPeriodMs);
         SetLogPhase(LogPhase::ShutDown);
         QVERIFY2(m_home->read(kTemp).endsWith(" - Warning: " + summary.toUtf8() + '\n'),
                  m_home->read(kTemp).right(200).constData());

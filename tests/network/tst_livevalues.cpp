@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(syncs, kWritten);
         // Of the rest, every other one repeats the last line written: no news, not counted.
         const QRegularExpression summary(
-            QStringLiteral("Warning: %1 lines left out of the log in the last 60 s, all from "
+            QStringLiteral("Warning: %1 lines left out of the log in the last 1 s, all from "
                            "\\S*network/FastnetHandler\\.cpp:\\d+\\.$")
                 .arg((kFlood - kWritten + 1) / 2));
         QCOMPARE(count("left out of the log"), 1);
