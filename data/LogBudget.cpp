@@ -32,13 +32,18 @@ void LogBudget::Bucket::refill(qint64 nowMs)
     m_refilledMs = nowMs;
 }
 
-bool LogBudget::take(const Line &line, qint64 nowMs)
+bool LogBudget::allows(Source &source, const Line &line, qint64 nowMs)
 {
-    Source &source = sourceFor(line.source, nowMs);
     source.bucket.refill(nowMs);
     m_backstop.refill(nowMs);
     const bool keyDue = line.key.isEmpty() || keyIsDue(keyOf(line.source, line.key), nowMs);
-    if (!keyDue || !source.bucket.hasLine() || (!line.sparedBackstop && !m_backstop.hasLine())) {
+    return keyDue && source.bucket.hasLine() && (line.sparedBackstop || m_backstop.hasLine());
+}
+
+bool LogBudget::take(const Line &line, qint64 nowMs)
+{
+    Source &source = sourceFor(line.source, nowMs);
+    if (!allows(source, line, nowMs)) {
         countLeftOut(source, nowMs);
         return false;
     }
@@ -48,6 +53,15 @@ bool LogBudget::take(const Line &line, qint64 nowMs)
     if (!line.key.isEmpty())
         rememberKey(keyOf(line.source, line.key), nowMs);
     return true;
+}
+
+bool LogBudget::ask(const Line &line, qint64 nowMs)
+{
+    Source &source = sourceFor(line.source, nowMs);
+    if (allows(source, line, nowMs))
+        return true;
+    countLeftOut(source, nowMs);
+    return false;
 }
 
 LogBudget::Source &LogBudget::sourceFor(const QString &name, qint64 nowMs)

@@ -71,9 +71,10 @@ void WebSocket::HandleNewConnection()
         const bool allowed = IsAllowedPeer(m_network, peer);
         if (!allowed || m_connections >= kMaxConnections) {
             if (!allowed) {
-                // Once a minute per address, however often it tries.
+                // Once a minute per address, however often it tries, and not even formatted
+                // when the budget leaves it out.
                 const LogKey aboutPeer(peer.toString());
-                qWarning() << "WebSocket: Refused connection from" << peer.toString();
+                qCWarning(lcHttpPeers) << "WebSocket: Refused connection from" << peer.toString();
             }
             connection->abort();
             connection->deleteLater();
