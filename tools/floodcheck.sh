@@ -85,26 +85,13 @@ target=10.99.0.1
 outside=(10.99.0.2 10.99.0.3)
 for address in "$target" "${outside[@]}"; do ip addr add "$address/32" dev lo; done
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/floodcheck.XXXXXX")
-work=$home.work
-mkdir -p "$work"
 keypad_pid=
 app_pid=
 strace_pid=
 background=()
-cleanup() {
-    local status=$?
-    set +e
-    stop_program
-    if [ $keep = 1 ] || [ $status -ne 0 ]; then
-        echo "floodcheck: home kept in $home (notes in $work)"
-    else
-        rm -rf "$home" "$work"
-    fi
-    exit $status
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# shellcheck source=tools/check_home.sh
+source "$here/tools/check_home.sh"
+zelvo_check_home floodcheck "$keep" stop_program
 
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
