@@ -22,9 +22,9 @@
 # log), so that a slow start on a loaded machine delays the check but never fails it.
 # Fails when a source averages more than one line, one whole-disk sync (log syncs and
 # save syncs together) or one write of any file a second, or all sources at once more
-# than two (in runs shorter than a minute the log's burst and steady allowance may come on
-# top of the lines and syncs, and the first save of a burst on top of the writes), or
-# when a source's sign never comes.
+# than two (a file's writes one more, at the window's edge; in runs shorter than a minute
+# the log's burst and steady allowance may come on top of the lines and syncs), or when a
+# source's sign never comes.
 #
 #   tools/floodcheck.sh [-b BUILD] [-a PROGRAM] [-d SECONDS] [-n FILE]... [-k] [SOURCE...]
 #
@@ -269,13 +269,19 @@ limit_for() { # source: lines or syncs allowed in the run, one a second a source
     echo $limit
 }
 
+joined() { # separator item...: the items with the separator between them
+    local separator=$1 item
+    printf '%s' "$2"
+    shift 2
+    for item in "$@"; do printf '%s%s' "$separator" "$item"; done
+}
 per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.2f", n / s }'; }
 writes_limit_for() { # source: writes of one file allowed in the run, one a second a
-    # source (two for all at once); in runs shorter than a minute the first save of a
-    # burst, written at once, may come on top
+    # source (two for all at once), and one more: a window of SECONDS holds as many saves
+    # at one a second and one at its edge (or the first save of a burst, written at once)
     local per_second=1
     [ "$1" != all ] || per_second=2
-    echo $(( seconds * per_second + (seconds < 60 ? 1 : 0) ))
+    echo $(( seconds * per_second + 1 ))
 }
 
 failures=0
@@ -315,26 +321,33 @@ for source in "${sources[@]}"; do
 
     limit=$(limit_for "$source")
     writes_limit=$(writes_limit_for "$source")
-    verdict=ok
-    [ -z "$missing" ] || verdict="FAIL ($missing)"
+    faults=()
+    [ -z "$missing" ] || faults+=("$missing")
     if [ "$lines" -gt "$limit" ] || [ $((syncs + save_syncs)) -gt "$limit" ]; then
-        verdict="FAIL (over $limit in $seconds s)"
+        faults+=("lines or syncs over $limit in $seconds s")
     fi
-    writes=
+    writes=()
+    too_often=()
     while read -r name count; do
-        writes+=", $name $count ($(per_second "$count")/s)"
+        writes+=("$name $count ($(per_second "$count")/s)")
         if [[ " ${unjudged[*]} " == *" -n $name "* ]]; then
-            writes+=" not judged"
+            writes[-1]+=" not judged"
         elif [ "$count" -gt "$writes_limit" ]; then
-            verdict="FAIL ($name written over $writes_limit times in $seconds s)"
+            too_often+=("$name")
         fi
     done < <(tail -n +2 "$work/$source.calls" | sort)
-    [ "$verdict" = ok ] || failures=$((failures + 1))
+    [ ${#too_often[@]} -eq 0 ] \
+        || faults+=("$(joined ', ' "${too_often[@]}") written over $writes_limit times in $seconds s")
+    verdict=ok
+    if [ ${#faults[@]} -gt 0 ]; then
+        verdict="FAIL ($(joined '; ' "${faults[@]}"))"
+        failures=$((failures + 1))
+    fi
+    [ ${#writes[@]} -gt 0 ] || writes=(none)
     results+=("$(printf '  %-10s %5d lines %5.2f/s  %5d log syncs + %d syncs of saves %5.2f/s  %5d fsyncs %5.2f/s  writes: %s  log +%d B, critical.log +%d B  %s' \
         "$source" "$lines" "$(per_second "$lines")" "$syncs" "$save_syncs" \
         "$(per_second $((syncs + save_syncs)))" "$fsyncs" "$(per_second "$fsyncs")" \
-        "${writes:-, none}" "$grown" "$critical_grown" "$verdict")")
-    results[-1]=${results[-1]/writes: , /writes: }
+        "$(joined ', ' "${writes[@]}")" "$grown" "$critical_grown" "$verdict")")
     echo "${results[-1]}"
 done
 
