@@ -67,6 +67,7 @@ def checksum(data):
 # past the first check of every command.
 FASTNET_NODES = (0x6F, 0xFF, 0xFA)  # this display, everyone, every display
 FASTNET_BROADCASTS = (0xFF, 0xFA)
+FASTNET_DATA = 0x01  # the bus's own traffic, whose records most checks read
 FACTORY_RESET = 0xFE  # obeyed with an empty body, sent to every display
 CHANNELS_LOOKED_FOR = (0, 6, 73, 117, 175)  # subset part, alarm, heading, timer, compass
 SUBSET_RECORDS = (0xC1, 0xC3)
@@ -94,7 +95,9 @@ def fastnet_frame(rng, command):
         body[1] = rng.choice(CHANNELS_LOOKED_FOR)  # frame byte 6
         body[2] = rng.choice(SUBSET_RECORDS + (rng.randrange(256),))  # frame byte 7
     to = rng.choice(FASTNET_NODES + (rng.randrange(256),))
-    head = bytes([to, rng.randrange(256), len(body) & 0xFF, command])
+    # Now and then a body length that is not the body's own: a frame cut short or overrun.
+    stated = len(body) if rng.random() < 0.75 else rng.randrange(256)
+    head = bytes([to, rng.randrange(256), stated & 0xFF, command])
     return head + bytes([checksum(head)]) + bytes(body) + bytes([checksum(body)])
 
 
@@ -179,8 +182,8 @@ def harmful(data):
 class Garbage:
     """Datagrams of the whole command space: random bytes; a sound header of random class
     and kind around random bytes; a Fastnet frame of every command in turn, in random
-    order; a native message of every kind and service, with known and random fields. None
-    is harmful()."""
+    order, or of data as often; a native message of every kind and service, with known
+    and random fields. None is harmful()."""
 
     def __init__(self, rng):
         self.rng = rng
@@ -203,7 +206,8 @@ class Garbage:
                                 rng.choice(NATIVE_KINDS + bytes([rng.randrange(256)])),
                                 rng.randbytes(rng.randint(0, 300)))
             elif choice == 2:
-                data = datagram(rng, ord("F"), ord("D"), fastnet_frame(rng, self.next_command()))
+                command = self.next_command() if rng.random() < 0.5 else FASTNET_DATA
+                data = datagram(rng, ord("F"), ord("D"), fastnet_frame(rng, command))
             else:
                 kind = rng.choice(NATIVE_KINDS)
                 records, payload = native_payload(rng, kind)
