@@ -32,13 +32,18 @@ void LogBudget::Bucket::refill(qint64 nowMs)
     m_refilledMs = nowMs;
 }
 
-bool LogBudget::take(const Line &line, qint64 nowMs)
+bool LogBudget::allows(Source &source, const Line &line, qint64 nowMs)
 {
-    Source &source = sourceFor(line.source, nowMs);
     source.bucket.refill(nowMs);
     m_backstop.refill(nowMs);
     const bool keyDue = line.key.isEmpty() || keyIsDue(keyOf(line.source, line.key), nowMs);
-    if (!keyDue || !source.bucket.hasLine() || (!line.sparedBackstop && !m_backstop.hasLine())) {
+    return keyDue && source.bucket.hasLine() && (line.sparedBackstop || m_backstop.hasLine());
+}
+
+bool LogBudget::take(const Line &line, qint64 nowMs)
+{
+    Source &source = sourceFor(line.source, nowMs);
+    if (!allows(source, line, nowMs)) {
         countLeftOut(source, nowMs);
         return false;
     }
@@ -48,6 +53,15 @@ bool LogBudget::take(const Line &line, qint64 nowMs)
     if (!line.key.isEmpty())
         rememberKey(keyOf(line.source, line.key), nowMs);
     return true;
+}
+
+bool LogBudget::ask(const Line &line, qint64 nowMs)
+{
+    Source &source = sourceFor(line.source, nowMs);
+    if (allows(source, line, nowMs))
+        return true;
+    countLeftOut(source, nowMs);
+    return false;
 }
 
 LogBudget::Source &LogBudget::sourceFor(const QString &name, qint64 nowMs)
@@ -108,7 +122,7 @@ bool LogBudget::summaryDue(qint64 nowMs) const
     return m_leftOut > 0 && nowMs - m_firstLeftOutMs >= kReportPeriodMs;
 }
 
-QString LogBudget::takeSummary()
+QString LogBudget::takeSummary(qint64 nowMs)
 {
     if (m_leftOut == 0)
         return {};
@@ -131,9 +145,12 @@ QString LogBudget::takeSummary()
             worst << QStringLiteral("%1 (%2)").arg(losers.at(i).second).arg(losers.at(i).first);
         names = QStringLiteral("most from ") + worst.join(QStringLiteral(", "));
     }
+    // The span the lines were left out in: shorter than a period at shut-down, longer when
+    // the summary comes late.
+    const qint64 spanS = std::max<qint64>(1, (nowMs - m_firstLeftOutMs + 999) / 1000);
     const QString summary = QStringLiteral("%1 lines left out of the log in the last %2 s, %3.")
                                 .arg(m_leftOut)
-                                .arg(kReportPeriodMs / 1000)
+                                .arg(spanS)
                                 .arg(names);
     m_leftOut = 0;
     return summary;

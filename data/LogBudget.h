@@ -8,12 +8,14 @@
 // the flash, and no busy source may silence another: a person's action, the start of a
 // warning and the reason for a restart are written whatever else floods.
 //
-// A source is a line's call site (Qt's own messages: their category). Each source has a
-// budget of its own: a burst of kSourceBurst lines, then one line every kSourceIntervalMs.
-// A backstop over all sources, a minute of lines at kBackstopIntervalMs each, guards
-// against many sources at once; the lines that must be written are spared it. A line about
-// a key (a peer's address, say) passes besides at most once per key every kKeyPeriodMs.
-// The lines left out are counted per source for a summary line that names the worst.
+// A source is a line's call site, or its category: Qt's own messages count by theirs,
+// and so do the lines of one input of ours (the display network's datagrams, say),
+// however many checks they come from. Each source has a budget of its own: a burst of
+// kSourceBurst lines, then one line every kSourceIntervalMs. A backstop over all
+// sources, a minute of lines at kBackstopIntervalMs each, guards against many sources at
+// once; the lines that must be written are spared it. A line about a key (a peer's
+// address, say) passes besides at most once per key every kKeyPeriodMs. The lines left
+// out are counted per source for a summary line that names the worst.
 //
 // Not thread-safe: the log writer asks it under its own lock. Times are monotonic.
 class LogBudget
@@ -44,11 +46,16 @@ public:
     // True when line may be written at nowMs, and then it is charged; otherwise it is
     // counted as left out of its source.
     [[nodiscard]] bool take(const Line &line, qint64 nowMs);
+    // Whether take() would let line through at nowMs, asked before the line is formatted:
+    // nothing is charged, and a line that would not pass is counted as left out at once,
+    // as it never comes to take().
+    [[nodiscard]] bool ask(const Line &line, qint64 nowMs);
     // A summary is due a report period after the first line left out since the last one.
     [[nodiscard]] bool summaryDue(qint64 nowMs) const;
-    // "N lines left out of the log in the last 60 s, ..." naming the sources that lost
-    // most; empty when none was left out. The counts start again.
-    [[nodiscard]] QString takeSummary();
+    // "N lines left out of the log in the last S s, ..." naming the sources that lost
+    // most, S the whole seconds since the first of them (at least one); empty when none
+    // was left out. The counts start again.
+    [[nodiscard]] QString takeSummary(qint64 nowMs);
     // Full budgets, nothing remembered or counted, as at process start.
     void reset();
 
@@ -78,6 +85,7 @@ private:
     };
 
     Source &sourceFor(const QString &name, qint64 nowMs);
+    [[nodiscard]] bool allows(Source &source, const Line &line, qint64 nowMs);
     [[nodiscard]] bool keyIsDue(const QString &key, qint64 nowMs) const;
     void rememberKey(const QString &key, qint64 nowMs);
     void countLeftOut(Source &source, qint64 nowMs);

@@ -196,17 +196,27 @@ void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &c
     }
 }
 
-// A line's source: its call site. Qt's own messages carry no file (Qt is built without
-// the context) or come from Qt's categories; they count by their category, named so in
-// the summary.
+// Categories whose lines count as one source: Qt's, and the inputs' of ours.
+bool isOneSource(const char *category)
+{
+    return std::strncmp(category, "qt.", 3) == 0 || std::strncmp(category, "zelvo.", 6) == 0;
+}
+
+// A line's source: its call site, or its category (Qt's own messages carry no file, as Qt
+// is built without the context, or come from Qt's categories), named so in the summary.
 QString sourceOf(const QMessageLogContext &context)
 {
     const char *category = context.category ? context.category : "default";
-    if (context.file && *context.file && std::strncmp(category, "qt.", 3) != 0)
+    if (context.file && *context.file && !isOneSource(category))
         return QString::fromUtf8(context.file) + QLatin1Char(':') + QString::number(context.line);
     if (std::strcmp(category, "default") == 0)
         return QStringLiteral("Qt (default category)");
     return QString::fromUtf8(category);
+}
+
+QString currentKey()
+{
+    return t_logKey ? *t_logKey : QString();
 }
 
 // A repeat writes nothing and costs nothing; a fatal line always passes. Critical lines
@@ -217,8 +227,7 @@ bool passesBudgetLocked(LogWriterState &s, QtMsgType type, const QMessageLogCont
 {
     if (s.phase != LogPhase::Running || type == QtFatalMsg || message == s.lastLoggedMessage)
         return true;
-    const LogBudget::Line line { sourceOf(context), t_logKey ? *t_logKey : QString(),
-                                 type == QtCriticalMsg };
+    const LogBudget::Line line { sourceOf(context), currentKey(), type == QtCriticalMsg };
     return s.budget.take(line, Clock::current().monotonicMs());
 }
 
@@ -228,7 +237,7 @@ void writeSummaryLocked(LogWriterState &s, bool onlyWhenDue)
 {
     if (onlyWhenDue && !s.budget.summaryDue(Clock::current().monotonicMs()))
         return;
-    const QString summary = s.budget.takeSummary();
+    const QString summary = s.budget.takeSummary(Clock::current().monotonicMs());
     if (!summary.isEmpty())
         appendLocked(s, QtWarningMsg, QMessageLogContext(), summary);
 }
@@ -262,7 +271,49 @@ void armSummaryTimerLocked(LogWriterState &s)
         Qt::QueuedConnection);
 }
 
+// Where an input's line goes when the budget would leave it out: nowhere, unformatted.
+// Rules set at run time (QLoggingCategory::setFilterRules) could enable it again; the
+// program sets none.
+const QLoggingCategory &disabledCategory()
+{
+    static QLoggingCategory disabled("zelvo.disabled");
+    static const bool off = [] {
+        for (const QtMsgType type : { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg })
+            disabled.setEnabled(type, false);
+        return true;
+    }();
+    Q_UNUSED(off);
+    return disabled;
+}
+
+// Asks the budget for a line of an input's category before it is formatted; a line left
+// out is counted as one that reached the handler is.
+bool inputLineDue(const QLoggingCategory &category)
+{
+    if (t_inHandler)
+        return false; // the handler would drop it
+    const HandlerGuard guard;
+    LogWriterState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.phase != LogPhase::Running)
+        return true;
+    const LogBudget::Line line { QString::fromUtf8(category.categoryName()), currentKey() };
+    if (s.budget.ask(line, Clock::current().monotonicMs()))
+        return true;
+    ++t_leftOutLines;
+    armSummaryTimerLocked(s);
+    return false;
+}
+
 } // namespace
+
+ZELVO_INPUT_LOGGING_CATEGORY(lcDisplayNetwork, "zelvo.network.datagrams")
+ZELVO_INPUT_LOGGING_CATEGORY(lcHttpPeers, "zelvo.web.peers")
+
+const QLoggingCategory &LogInputCategory(const QLoggingCategory &category)
+{
+    return inputLineDue(category) ? category : disabledCategory();
+}
 
 QString GetLogFilePath()
 {

@@ -4,6 +4,7 @@
 // becomes one line in the event log of the day (or the temporary log until the clock
 // has been set from the network); critical messages also go to the critical log.
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,9 +17,10 @@ inline const QString LOG_NAME_CRITICAL = QStringLiteral("/opt/Zelvo/critical.log
 inline const QString LOG_NAME_INTERNAL = QStringLiteral("internal.log");
 
 // Every line costs a whole-disk sync, so while the program runs every line passes the
-// log budget (LogBudget): per call site, with a backstop over all of them. The lines of
-// start-up and of shut-down always reach the log, and so does the reason of a quit or
-// restart, which is logged once the shut-down has begun. A process starts in StartUp.
+// log budget (LogBudget): per call site or category, with a backstop over all of them.
+// The lines of start-up and of shut-down always reach the log, and so does the reason of
+// a quit or restart, which is logged once the shut-down has begun. A process starts in
+// StartUp.
 enum class LogPhase { StartUp, Running, ShutDown };
 void SetLogPhase(LogPhase phase);
 
@@ -59,8 +61,30 @@ private:
     quint64 m_leftOutBefore;
 };
 
+// The checks of one input that outside peers can repeat log in the input's category, so
+// that its lines count as one source in the log's budget whatever their call site: a
+// flood of it costs one source's lines however many checks it reaches. What a line says
+// stays as it is; the category shows only in the summary of the lines left out.
+// Such a category asks the budget before a line is formatted: when the line would be
+// left out (about this thread's LogKey, if any), it is counted so at once and
+// qCDebug/qCInfo/qCWarning find the category disabled, so the stream is never built.
+// Each call of the category's function asks for one line: call it through those macros
+// only. Not for critical lines, which must reach the critical log even when left out.
+Q_DECLARE_LOGGING_CATEGORY(lcDisplayNetwork) // the display network's datagrams
+Q_DECLARE_LOGGING_CATEGORY(lcHttpPeers) // connections to the HTTP server
+
+// Defines an input's category function: name() answers the category categoryName
+// ("zelvo." and the input) while the budget would take a line of it, else a disabled one.
+#define ZELVO_INPUT_LOGGING_CATEGORY(name, categoryName)                                           \
+    const QLoggingCategory &name()                                                                 \
+    {                                                                                              \
+        static const QLoggingCategory category(categoryName);                                      \
+        return LogInputCategory(category);                                                         \
+    }
+[[nodiscard]] const QLoggingCategory &LogInputCategory(const QLoggingCategory &category);
+
 // The lines this thread logs while it lives are about key (a peer's address, say): within
-// their call site's budget, at most one line per key a minute (LogBudget::kKeyPeriodMs).
+// their source's budget, at most one line per key a minute (LogBudget::kKeyPeriodMs).
 class LogKey
 {
 public:

@@ -1,6 +1,7 @@
 #include "network/FastnetHandler.h"
 
 #include "data/DataStore.h"
+#include "data/Logger.h"
 #include "data/Utility.h"
 #include "network/FastNetUtils.h"
 #include "network/FastnetFrame.h"
@@ -213,17 +214,20 @@ uchar FastnetHandler::GetFastnetData(uchar format, const quint8 *data, int remai
         if (remaining >= 2)
             value = qFromBigEndian<qint16>(data);
         else
-            qWarning() << "messageLength is" << remaining << ". Should be at least 2.";
+            qCWarning(lcDisplayNetwork)
+                << "messageLength is" << remaining << ". Should be at least 2.";
         break;
     case 4:
         if (remaining >= 4)
             value = qFromBigEndian<qint32>(data);
         else
-            qWarning() << "messageLength is" << remaining << ". Should be at least 4.";
+            qCWarning(lcDisplayNetwork)
+                << "messageLength is" << remaining << ". Should be at least 4.";
         break;
     default:
-        qInfo() << "Unknown Fastnet Format:" << QString::number(format, 16).toUpper()
-                << "(Hex) | Format Length:" << 0;
+        qCInfo(lcDisplayNetwork) << "Unknown Fastnet Format:"
+                                 << QString::number(format, 16).toUpper()
+                                 << "(Hex) | Format Length:" << 0;
         break;
     }
     return size;
@@ -245,12 +249,12 @@ void FastnetHandler::HandleDataCmd(const FastnetFrame &frame)
                 if (magnetic != m_store->GetIsBearingMagnetic())
                     m_store->SetBearingMode(magnetic);
             } else {
-                qInfo() << "Failed check: (i + 1 >= length)";
+                qCInfo(lcDisplayNetwork) << "Failed check: (i + 1 >= length)";
             }
             return;
         }
         if (i == bodyEnd) {
-            qInfo() << "Failed check: (i + 1 >= size + FASTNET_HEADER_SIZE)";
+            qCInfo(lcDisplayNetwork) << "Failed check: (i + 1 >= size + FASTNET_HEADER_SIZE)";
             return;
         }
 

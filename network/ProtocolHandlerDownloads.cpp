@@ -2,6 +2,7 @@
 
 #include "network/ProtocolHandler.h"
 
+#include "data/Logger.h"
 #include "data/SafeSave.h"
 #include "data/Seams.h"
 #include "network/DownloadServer.h"
@@ -61,8 +62,9 @@ bool ProtocolHandler::isFromDownloadServer(const char *what) const
 {
     if (DownloadServer::isServerHost(m_downloadServer, m_datagramSource))
         return true;
-    qWarning() << "ProtocolHandler:: Ignored" << what << "request from"
-               << QHostAddress(m_datagramSource).toString() << "(not the download server)";
+    qCWarning(lcDisplayNetwork) << "ProtocolHandler:: Ignored" << what << "request from"
+                                << QHostAddress(m_datagramSource).toString()
+                                << "(not the download server)";
     return false;
 }
 

@@ -9,23 +9,29 @@
 #   settings    settings and pages from the network: lighting levels, the preferred
 #               heading source, the bearing mode and a true wind angle that switches
 #               the page (the user's pages switch on it)
-#   garbage     random datagrams on every receive port
+#   garbage     random datagrams on every receive port: random bytes, and frames and
+#               messages of the whole command space (every Fastnet command byte, every
+#               native message kind, service and field), but never a factory reset to
+#               every display nor the wall clock
 #   all         all of them at once
-# and reports per source the log lines a second, the sync() calls a second that follow
-# log lines (strace; the syncs of saved files, titles for one, are counted apart) and the
-# logs' growth. The measured window starts once the display answers over HTTP and its
-# source is seen to have reached it (its sign in the log), so that a slow start on a
-# loaded machine delays the check but never fails it. Fails when a source averages more
-# than one line or one sync a second, log syncs and save syncs together, or all sources
-# at once more than two (in runs shorter than a minute: more than the log's burst and
-# steady allowance as well), or when a source's sign never comes.
+# and reports per source, from a trace of the display's calls (strace), the log lines,
+# the whole-disk sync() calls (those that follow log lines and those of saved files
+# apart), the writes of each saved file (the renames that put it in place), the fsync()
+# and fdatasync() calls, and the logs' growth. The measured window starts once the
+# display answers over HTTP and its source is seen to have reached it (its sign in the
+# log), so that a slow start on a loaded machine delays the check but never fails it.
+# Fails when a source averages more than one line, one whole-disk sync (log syncs and
+# save syncs together) or one write of any file a second, or all sources at once more
+# than two (a file's writes one more, at the window's edge; in runs shorter than a minute
+# the log's burst and steady allowance may come on top of the lines and syncs), or when a
+# source's sign never comes.
 #
 #   tools/floodcheck.sh [-b BUILD] [-a PROGRAM] [-d SECONDS] [-k] [SOURCE...]
 #
 # BUILD defaults to ./build (built beforehand: tools/setup.sh), PROGRAM to the display of
 # BUILD (another build of it can be measured with the same tools), SECONDS to 60.
-# -k keeps the home. FLOODCHECK_WAIT (default 300) bounds, in seconds, each wait for the
-# display to come up and for a source's sign. Runs only in a private network namespace
+# -k keeps the home. FLOODCHECK_WAIT (default 300) bounds, in seconds, each wait for the display to
+# come up and for a source's sign. Runs only in a private network namespace
 # (root, or user namespaces): it floods the display network's ports. Where none can be
 # made it says so and exits with 77 (skipped).
 set -euo pipefail
@@ -37,7 +43,7 @@ seconds=60
 keep=0
 all_sources=(statistics sensors peers titles settings garbage all)
 wait_limit=${FLOODCHECK_WAIT:-300}
-usage() { sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2; }
 while getopts "b:a:d:kh" option; do
     case $option in
         b) build=$(cd "$OPTARG" && pwd) ;;
@@ -65,7 +71,9 @@ drive=$here/tools/floodcheck_drive.py
 for program in "$app" "$bussim" "$keypad"; do
     [ -x "$program" ] || { echo "floodcheck: $program missing (build first: tools/setup.sh)" >&2; exit 2; }
 done
-command -v strace > /dev/null || { echo "floodcheck: strace missing" >&2; exit 2; }
+for tool in strace setpriv; do
+    command -v $tool > /dev/null || { echo "floodcheck: $tool missing" >&2; exit 2; }
+done
 
 # A network of our own: the floods go to the display network's ports, and the refused
 # peers need addresses outside its subnet.
@@ -85,26 +93,13 @@ target=10.99.0.1
 outside=(10.99.0.2 10.99.0.3)
 for address in "$target" "${outside[@]}"; do ip addr add "$address/32" dev lo; done
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/floodcheck.XXXXXX")
-work=$home.work
-mkdir -p "$work"
 keypad_pid=
 app_pid=
 strace_pid=
 background=()
-cleanup() {
-    local status=$?
-    set +e
-    stop_program
-    if [ $keep = 1 ] || [ $status -ne 0 ]; then
-        echo "floodcheck: home kept in $home (notes in $work)"
-    else
-        rm -rf "$home" "$work"
-    fi
-    exit $status
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# shellcheck source=tools/check_home.sh
+source "$here/tools/check_home.sh"
+zelvo_check_home floodcheck "$keep" stop_program
 
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -144,10 +139,12 @@ is_up() { [ "$(since "$log" "$1" | grep -c 'Configuration Loaded\.')" -ge 2 ]; }
 answers() { curl -s -m 2 "http://127.0.0.1:$http_port/?version=1" | grep -q .; }
 
 start_program() { # from-byte
-    # The keypad plays the microcontroller and takes its keys from a pipe.
+    # The keypad plays the microcontroller and takes its keys from a pipe. The display may
+    # not set this machine's clock, whatever a datagram tells it.
     rm -f "$work/keys"
     mkfifo "$work/keys"
-    "$keypad" --device "$ZELVO_SERIAL_DEVICE" --log "$work/display.log" -- "$app" \
+    setpriv --inh-caps=-sys_time --bounding-set=-sys_time \
+        "$keypad" --device "$ZELVO_SERIAL_DEVICE" --log "$work/display.log" -- "$app" \
         < "$work/keys" > "$work/keypad.log" 2>&1 &
     keypad_pid=$!
     exec {keys}> "$work/keys"
@@ -235,12 +232,24 @@ wait_for_evidence() { # from-byte source...
     done
 }
 
-# The sync() calls of the trace: those after a log line (the thread's last file opened
-# was a log) and the others (saves of files); prints both counts.
-classify_syncs() {
-    awk '/^[0-9]+ +openat\(/ { last[$1] = ($0 ~ /event_logs\/|critical\.log|internal\.log/) }
-         /^[0-9]+ +sync\(/ { if (last[$1]) logs++; else other++ }
-         END { print logs + 0, other + 0 }'
+# The calls of a trace: the sync() calls after a log line (the thread's last file opened
+# was a log) and the others (saves of files), the fsync() and fdatasync() calls, and the
+# renames that put a file in place, by the file's name. Prints "LOG-SYNCS SAVE-SYNCS
+# FSYNCS", then "NAME COUNT" per file. A call another thread cut in two ("<unfinished
+# ...>", "<... resumed>") is put together again first.
+classify_trace() {
+    awk '/ <unfinished \.\.\.>$/ { sub(/ <unfinished \.\.\.>$/, ""); cut[$1] = $0; next }
+         /^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/ {
+             rest = $0; sub(/^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/, "", rest)
+             pid = $1; $0 = cut[pid] rest; delete cut[pid] }
+         $2 ~ /^openat\(/ { last[$1] = ($0 ~ /event_logs\/|critical\.log|internal\.log/) }
+         $2 ~ /^sync\(/ { if (last[$1]) logs++; else other++ }
+         $2 ~ /^f(data)?sync\(/ && / = 0$/ { fsyncs++ }
+         $2 ~ /^rename(at2?)?\(/ && / = 0$/ {
+             n = split($0, quoted, "\""); name = quoted[n - 1]; sub(/.*\//, "", name)
+             writes[name]++ }
+         END { print logs + 0, other + 0, fsyncs + 0
+               for (name in writes) print name, writes[name] }'
 }
 
 burst=40           # what a source's first lines may take in a short run: the log's
@@ -256,7 +265,20 @@ limit_for() { # source: lines or syncs allowed in the run, one a second a source
     echo $limit
 }
 
+joined() { # separator item...: the items with the separator between them
+    local separator=$1 item
+    printf '%s' "$2"
+    shift 2
+    for item in "$@"; do printf '%s%s' "$separator" "$item"; done
+}
 per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.2f", n / s }'; }
+writes_limit_for() { # source: writes of one file allowed in the run, one a second a
+    # source (two for all at once), and one more: a window of SECONDS holds as many saves
+    # at one a second and one at its edge (or the first save of a burst, written at once)
+    local per_second=1
+    [ "$1" != all ] || per_second=2
+    echo $(( seconds * per_second + 1 ))
+}
 
 failures=0
 results=()
@@ -274,7 +296,8 @@ for source in "${sources[@]}"; do
     # The last lines of the start settle.
     sleep 2
     : > "$work/sync.trace"
-    strace -f -qq -e trace=sync,openat -o "$work/sync.trace" -p "$app_pid" 2>> "$work/strace.err" &
+    strace -f -qq -e trace=sync,openat,fsync,fdatasync,rename,renameat,renameat2 \
+        -o "$work/sync.trace" -p "$app_pid" 2>> "$work/strace.err" &
     strace_pid=$!
     sleep 0.5
     for part in "${run[@]}"; do drive "$part"; done
@@ -284,7 +307,8 @@ for source in "${sources[@]}"; do
     trace_from=$(grep -c '' "$work/sync.trace" || true)
     sleep "$seconds"
     lines=$(since "$log" "$log_from" | grep -c '' || true)
-    read -r syncs save_syncs < <(tail -n +"$((trace_from + 1))" "$work/sync.trace" | classify_syncs)
+    tail -n +"$((trace_from + 1))" "$work/sync.trace" | classify_trace > "$work/$source.calls"
+    read -r syncs save_syncs fsyncs < "$work/$source.calls"
     grown=$(( $(size_of "$log") - log_from ))
     critical_grown=$(( $(size_of "$critical") - critical_from ))
     since "$log" "$log_from" > "$work/$source.log"
@@ -292,19 +316,36 @@ for source in "${sources[@]}"; do
     stop_program
 
     limit=$(limit_for "$source")
-    verdict=ok
-    [ -z "$missing" ] || verdict="FAIL ($missing)"
+    writes_limit=$(writes_limit_for "$source")
+    faults=()
+    [ -z "$missing" ] || faults+=("$missing")
     if [ "$lines" -gt "$limit" ] || [ $((syncs + save_syncs)) -gt "$limit" ]; then
-        verdict="FAIL (over $limit in $seconds s)"
+        faults+=("lines or syncs over $limit in $seconds s")
     fi
-    [ "$verdict" = ok ] || failures=$((failures + 1))
-    results+=("$(printf '  %-10s %6d lines %6.2f/s  %6d log syncs %6.2f/s  (+%d syncs of saves)  log +%d B, critical.log +%d B  %s' \
-        "$source" "$lines" "$(per_second "$lines")" "$syncs" \
-        "$(per_second "$syncs")" "$save_syncs" "$grown" "$critical_grown" "$verdict")")
+    writes=()
+    too_often=()
+    while read -r name count; do
+        writes+=("$name $count ($(per_second "$count")/s)")
+        if [ "$count" -gt "$writes_limit" ]; then
+            too_often+=("$name")
+        fi
+    done < <(tail -n +2 "$work/$source.calls" | sort)
+    [ ${#too_often[@]} -eq 0 ] \
+        || faults+=("$(joined ', ' "${too_often[@]}") written over $writes_limit times in $seconds s")
+    verdict=ok
+    if [ ${#faults[@]} -gt 0 ]; then
+        verdict="FAIL ($(joined '; ' "${faults[@]}"))"
+        failures=$((failures + 1))
+    fi
+    [ ${#writes[@]} -gt 0 ] || writes=(none)
+    results+=("$(printf '  %-10s %5d lines %5.2f/s  %5d log syncs + %d syncs of saves %5.2f/s  %5d fsyncs %5.2f/s  writes: %s  log +%d B, critical.log +%d B  %s' \
+        "$source" "$lines" "$(per_second "$lines")" "$syncs" "$save_syncs" \
+        "$(per_second $((syncs + save_syncs)))" "$fsyncs" "$(per_second "$fsyncs")" \
+        "$(joined ', ' "${writes[@]}")" "$grown" "$critical_grown" "$verdict")")
     echo "${results[-1]}"
 done
 
-echo "floodcheck: summary ($seconds s a source; lines and sync() calls of the display, logs' growth)"
+echo "floodcheck: summary ($seconds s a source; the display's log lines, whole-disk syncs, fsyncs and writes of each file, the logs' growth)"
 printf '%s\n' "${results[@]}"
 if [ $failures -eq 0 ]; then
     echo "  failures: none"

@@ -63,27 +63,17 @@ else
     ip link set lo up
 fi
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/killsave.XXXXXX")
-work=$home.work
-mkdir -p "$work"
 program_pid=
 bussim_pid=
-cleanup() {
-    local status=$?
-    set +e
+stop_all() {
     [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
     [ -n "$bussim_pid" ] && kill "$bussim_pid" 2>/dev/null
     [ -n "${checker_PID:-}" ] && kill "$checker_PID" 2>/dev/null
     wait $program_pid $bussim_pid ${checker_PID:-} 2>/dev/null
-    if [ $keep = 1 ] || [ $status -ne 0 ]; then
-        echo "killsave: home kept in $home (notes in $work)"
-    else
-        rm -rf "$home" "$work"
-    fi
-    exit $status
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# shellcheck source=tools/check_home.sh
+source "$here/tools/check_home.sh"
+zelvo_check_home killsave "$keep" stop_all
 
 export ZELVO_HOME=$home QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

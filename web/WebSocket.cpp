@@ -71,9 +71,10 @@ void WebSocket::HandleNewConnection()
         if (!allowed || m_connections >= kMaxConnections
             || m_connectionsOf.value(peer) >= kMaxConnectionsPerPeer) {
             if (!allowed) {
-                // Once a minute per address, however often it tries.
+                // Once a minute per address, however often it tries, and not even formatted
+                // when the budget leaves it out.
                 const LogKey aboutPeer(peer.toString());
-                qWarning() << "WebSocket: Refused connection from" << peer.toString();
+                qCWarning(lcHttpPeers) << "WebSocket: Refused connection from" << peer.toString();
             }
             connection->abort();
             connection->deleteLater();

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,24 +25,41 @@ qint64 mayFirst()
 }
 
 void log(QtMsgType type, const QString &message, const char *file = "src.cpp", int line = 7,
-         const char *function = "void f()")
+         const char *function = "void f()", const char *category = "default")
 {
-    const QMessageLogContext context(file, line, function, "default");
+    const QMessageLogContext context(file, line, function, category);
     ZelvoInternalLog(type, context, message);
 }
 
-// Logs message as from site: "file:line", a call site of ours, or a category alone, as
-// Qt's own messages come.
+// Logs message as from site: "file:line", a call site of ours; "category@file:line", one
+// in a category of ours; or a category alone, as Qt's own messages come.
 void logFrom(const QByteArray &site, QtMsgType type, const QString &message)
 {
-    const qsizetype colon = site.lastIndexOf(':');
+    const qsizetype at = site.indexOf('@');
+    const QByteArray category = at < 0 ? QByteArray("default") : site.left(at);
+    const QByteArray place = site.mid(at + 1);
+    const qsizetype colon = place.lastIndexOf(':');
     if (colon < 0) {
-        const QMessageLogContext context(nullptr, 0, nullptr, site.constData());
+        const QMessageLogContext context(nullptr, 0, nullptr, place.constData());
         ZelvoInternalLog(type, context, message);
         return;
     }
-    const QByteArray file = site.left(colon);
-    log(type, message, file.constData(), site.mid(colon + 1).toInt());
+    const QByteArray file = place.left(colon);
+    log(type, message, file.constData(), place.mid(colon + 1).toInt(), "void f()",
+        category.constData());
+}
+
+ZELVO_INPUT_LOGGING_CATEGORY(lcTestInput, "zelvo.test.input")
+
+// Counts how often a line carrying it is formatted.
+struct Formatted
+{
+    int *count;
+};
+QDebug operator<<(QDebug debug, const Formatted &formatted)
+{
+    ++*formatted.count;
+    return debug << "formatted";
 }
 
 // A sync that logs: the handler calls it while it holds its lock.
@@ -505,6 +523,37 @@ private slots:
                  text.right(200).constData());
     }
 
+    // The summary names the span in which its lines were left out: from the first of them
+    // to the summary, in whole seconds, at least one.
+    void summaryNamesItsSpan_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("shutDown");
+        QTest::addColumn<QString>("span");
+        QTest::newRow("due a minute later") << 60000 << false << "60 s";
+        QTest::newRow("the next line 75 s later") << 75000 << false << "75 s";
+        QTest::newRow("shut down 22 s later") << 22000 << true << "22 s";
+        QTest::newRow("shut down 21.4 s later") << 21400 << true << "22 s";
+        QTest::newRow("shut down at once") << 0 << true << "1 s";
+    }
+    void summaryNamesItsSpan()
+    {
+        QFETCH(int, afterMs);
+        QFETCH(bool, shutDown);
+        QFETCH(QString, span);
+        SetLogPhase(LogPhase::Running);
+        for (int i = 0; i <= LogBudget::kSourceBurst; ++i)
+            log(QtWarningMsg, QStringLiteral("flood %1").arg(i));
+        m_clock->advance(afterMs);
+        if (shutDown)
+            SetLogPhase(LogPhase::ShutDown);
+        else
+            log(QtInfoMsg, QStringLiteral("after"), "other.cpp");
+        const QByteArray summary
+            = "1 lines left out of the log in the last " + span.toUtf8() + ", all from src.cpp:7.";
+        QVERIFY2(m_home->read(kTemp).contains(summary), m_home->read(kTemp).right(200).constData());
+    }
+
     // The summary names the sources that lost most, the worst first.
     void summaryNamesTheSources_data()
     {
@@ -535,6 +584,7 @@ private slots:
             for (int i = 0; i < offered.at(s); ++i)
                 logFrom(sites.at(s), QtWarningMsg, QStringLiteral("line %1 of %2").arg(i).arg(s));
         }
+        m_clock->advance(LogBudget::kReportPeriodMs);
         SetLogPhase(LogPhase::ShutDown);
         QVERIFY2(m_home->read(kTemp).endsWith(" - Warning: " + summary.toUtf8() + '\n'),
                  m_home->read(kTemp).right(200).constData());
@@ -569,6 +619,73 @@ private slots:
             logFrom("qt.fresh." + QByteArray::number(i % 2), QtWarningMsg,
                     QStringLiteral("fresh %1").arg(i));
         QCOMPARE(m_home->read(kTemp).count("Warning: fresh "), 2 * LogBudget::kSourceBurst);
+    }
+
+    // The checks of one input log in its category: whatever their call sites, they share
+    // one source's budget, named by the category, and every other source keeps its own.
+    void linesOfOneInputAreOneSource()
+    {
+        SetLogPhase(LogPhase::Running);
+        const QByteArrayList checks { "network/FastnetHandler.cpp:216",
+                                      "network/FastnetHandler.cpp:225",
+                                      "network/FastnetHandler.cpp:253",
+                                      "network/ProtocolHandlerDownloads.cpp:64" };
+        constexpr int kOffered = 40;
+        for (int i = 0; i < kOffered; ++i)
+            logFrom("zelvo.network.datagrams@" + checks.at(i % checks.size()), QtInfoMsg,
+                    QStringLiteral("check %1").arg(i));
+        logFrom("network/FastnetHandler.cpp:300", QtInfoMsg, QStringLiteral("another source"));
+        m_clock->advance(LogBudget::kReportPeriodMs);
+        SetLogPhase(LogPhase::ShutDown);
+
+        const QByteArray text = m_home->read(kTemp);
+        QCOMPARE(text.count("Info: check "), LogBudget::kSourceBurst);
+        QCOMPARE(text.count("Info: another source"), 1);
+        QVERIFY2(text.contains(QByteArray::number(kOffered - LogBudget::kSourceBurst)
+                               + " lines left out of the log in the last 60 s, all from "
+                                 "zelvo.network.datagrams."),
+                 text.right(200).constData());
+    }
+
+    // An input's line that the budget would leave out is never formatted, yet counted as
+    // left out; the category changes nothing in a line that is written.
+    void lineLeftOutIsNotFormatted_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("written");
+        QTest::newRow("about nothing: the input's burst") << QString() << LogBudget::kSourceBurst;
+        QTest::newRow("about a peer: once a minute") << QStringLiteral("10.0.0.1") << 1;
+    }
+    void lineLeftOutIsNotFormatted()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, written);
+        const QtMessageHandler previous = qInstallMessageHandler(ZelvoInternalLog);
+        SetLogPhase(LogPhase::Running);
+        constexpr int kOffered = 20;
+        int formatted = 0;
+        int receiptsWritten = 0;
+        for (int i = 0; i < kOffered; ++i) {
+            std::optional<LogKey> about;
+            if (!key.isEmpty())
+                about.emplace(key);
+            const LogReceipt receipt;
+            qCWarning(lcTestInput) << "line" << i << Formatted { &formatted };
+            receiptsWritten += receipt.written() ? 1 : 0;
+        }
+        m_clock->advance(LogBudget::kReportPeriodMs);
+        SetLogPhase(LogPhase::ShutDown);
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(formatted, written);
+        QCOMPARE(receiptsWritten, written);
+        const QByteArray text = m_home->read(kTemp);
+        QVERIFY2(text.startsWith("00:00:00 - Warning: line 0 formatted\n"), text.constData());
+        QCOMPARE(text.count("Warning: line "), written);
+        QVERIFY2(text.contains(QByteArray::number(kOffered - written)
+                               + " lines left out of the log in the last 60 s, all from "
+                                 "zelvo.test.input."),
+                 text.right(200).constData());
     }
 
     // A line about a key (a refused peer's address) is written once a minute per key, and

@@ -72,8 +72,8 @@ private slots:
     }
 
     // Anyone on the network can send malformed records; every log line syncs the disk,
-    // so the lines they cause are capped by their call site's budget, and the rest counted
-    // and named in the summary.
+    // so the lines they cause are capped by the budget of the datagrams' checks, and the
+    // rest counted, unformatted, and named in the summary.
     void floodOfMalformedDatagramsIsCapped()
     {
         StoreSandbox sandbox;
@@ -112,15 +112,15 @@ private slots:
             return std::count_if(lines.cbegin(), lines.cend(),
                                  [&](const QByteArray &line) { return line.contains(text); });
         };
-        // The fake clock stands still: the whole flood falls into its call site's burst.
+        // The fake clock stands still: the whole flood falls into the checks' burst, and
+        // the rest is left out before it is formatted, each line counted.
         constexpr int kWritten = LogBudget::kSourceBurst;
         QCOMPARE(count("Unknown Fastnet Format"), kWritten);
         QCOMPARE(syncs, kWritten);
-        // Of the rest, every other one repeats the last line written: no news, not counted.
         const QRegularExpression summary(
-            QStringLiteral("Warning: %1 lines left out of the log in the last 60 s, all from "
-                           "\\S*network/FastnetHandler\\.cpp:\\d+\\.$")
-                .arg((kFlood - kWritten + 1) / 2));
+            QStringLiteral("Warning: %1 lines left out of the log in the last 1 s, all from "
+                           "zelvo\\.network\\.datagrams\\.$")
+                .arg(kFlood - kWritten));
         QCOMPARE(count("left out of the log"), 1);
         const QByteArray summaryLine
             = *std::find_if(lines.cbegin(), lines.cend(), [](const QByteArray &line) {
