@@ -162,6 +162,10 @@ AppLifecycle &AppLifecycle::current()
 {
     return lifecycleSlot().get();
 }
+void AppLifecycle::install(AppLifecycle *lifecycle)
+{
+    lifecycleSlot().install(lifecycle);
+}
 void AppLifecycle::beginShutDown()
 {
     SetLogPhase(LogPhase::ShutDown);
@@ -179,10 +183,6 @@ void AppLifecycle::exitBecause(int code, const QString &reason)
     beginShutDown();
     qInfo().noquote() << reason;
     current().exit(code);
-}
-void AppLifecycle::install(AppLifecycle *lifecycle)
-{
-    lifecycleSlot().install(lifecycle);
 }
 
 DiskSync &DiskSync::current()

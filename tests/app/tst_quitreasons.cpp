@@ -9,6 +9,7 @@
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogWriterInUse.h"
 #include "tests/support/MenuDriver.h"
 #include "tests/support/StoreSandbox.h"
 #include "web/WebRequestHandler.h"
@@ -36,10 +37,7 @@ class FloodedLog
 {
 public:
     FloodedLog()
-        : m_previous(qInstallMessageHandler(ZelvoInternalLog))
     {
-        ResetLogWriter();
-        SetLogPhase(LogPhase::Running);
         constexpr int kSources = LogBudget::kBackstopBurst / LogBudget::kSourceBurst + 20;
         for (int i = 0; i < kSources; ++i) {
             const QByteArray file = "flood" + QByteArray::number(i) + ".cpp";
@@ -47,16 +45,9 @@ public:
                 QMessageLogger(file.constData(), 1, "flood").warning("flood %d %d", i, n);
         }
     }
-    ~FloodedLog()
-    {
-        qInstallMessageHandler(m_previous);
-        ResetLogWriter();
-    }
-    FloodedLog(const FloodedLog &) = delete;
-    FloodedLog &operator=(const FloodedLog &) = delete;
 
 private:
-    QtMessageHandler m_previous;
+    LogWriterInUse m_writer;
 };
 
 // What an ending may use: the store, its home and the HTTP interface's keys.

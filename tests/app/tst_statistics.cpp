@@ -5,6 +5,7 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogWriterInUse.h"
 #include "tests/support/TempHome.h"
 
 #include <QSignalSpy>
@@ -17,29 +18,6 @@ using Stage = I2CTransfer::Stage;
 namespace {
 
 const QString kTempLog = QStringLiteral("www/logs/event_logs/temp.log");
-
-// The program's own log writer in place of the capture, in the running program's phase,
-// for what reaches the log files.
-class LogWriterInUse
-{
-public:
-    LogWriterInUse()
-        : m_previous(qInstallMessageHandler(ZelvoInternalLog))
-    {
-        ResetLogWriter();
-        SetLogPhase(LogPhase::Running);
-    }
-    ~LogWriterInUse()
-    {
-        qInstallMessageHandler(m_previous);
-        ResetLogWriter();
-    }
-    LogWriterInUse(const LogWriterInUse &) = delete;
-    LogWriterInUse &operator=(const LogWriterInUse &) = delete;
-
-private:
-    QtMessageHandler m_previous;
-};
 
 } // namespace
 
