@@ -21,6 +21,9 @@ class TestShutdown : public QObject
 {
     Q_OBJECT
 
+    // However long a loaded machine takes to answer a request.
+    static constexpr int kReplyMs = 60000;
+
 private slots:
     void signalWritesHeldBackTitles_data()
     {
@@ -95,7 +98,7 @@ private slots:
         // A caught signal is answered in the next pass of the event loop; two requests
         // answered one after the other come after it.
         for (int i = 0; i < 2; ++i)
-            QVERIFY(!httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty());
+            QVERIFY(!httpBody(httpPort, QStringLiteral("version=1"), {}, kReplyMs).isEmpty());
         QCOMPARE(program.state(), QProcess::Running);
 
         QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
@@ -124,10 +127,10 @@ private slots:
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
         QTRY_VERIFY_WITH_TIMEOUT(
             !httpBody(httpPort, QStringLiteral("fieldid=65"), {}).contains("OFF"), 120000);
-        QCOMPARE(httpBody(httpPort, QStringLiteral("lighting=4"), {}),
+        QCOMPARE(httpBody(httpPort, QStringLiteral("lighting=4"), {}, kReplyMs),
                  QByteArray("Lighting set to level: 4"));
 
-        QCOMPARE(httpBody(httpPort, QStringLiteral("reset=1"), {}),
+        QCOMPARE(httpBody(httpPort, QStringLiteral("reset=1"), {}, kReplyMs),
                  QByteArray("Factory reset successful."));
         QTest::qWait(100);
         QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);

@@ -54,9 +54,9 @@ QByteArray httpGetRequest(const QString &query, const QByteArray &headers)
         + headers + "\r\n";
 }
 
-QByteArray httpBody(quint16 port, const QString &query, const QByteArray &headers)
+QByteArray httpBody(quint16 port, const QString &query, const QByteArray &headers, int timeoutMs)
 {
     static const QByteArray status("HTTP/1.0 200 OK\n\n");
-    const QByteArray reply = exchangeHttp(port, httpGetRequest(query, headers)).received;
+    const QByteArray reply = exchangeHttp(port, httpGetRequest(query, headers), timeoutMs).received;
     return reply.startsWith(status) ? reply.sliced(status.size()) : reply;
 }

@@ -30,4 +30,4 @@ struct HttpExchange
 // The reply to httpGetRequest(query): the body after the fixed status line, or the whole
 // reply when it does not start with it.
 [[nodiscard]] QByteArray httpBody(quint16 port, const QString &query,
-                                  const QByteArray &headers = {});
+                                  const QByteArray &headers = {}, int timeoutMs = 5000);
