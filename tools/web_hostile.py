@@ -343,8 +343,11 @@ def flooding_peer(p, tries):
     stop.set()
     flooder.join()
     answered = sum(1 for e in asked if e.answered)
+    slowest = max(e.elapsed for e in asked)
+    within = sum(1 for e in asked if e.answered and e.elapsed < 1.0)
     return (f"{opened[0]} connections from 127.0.0.2 in 10 s; requests from 127.0.0.1 every "
-            f"0.1 s: answered {answered} of {len(asked)} ({outcomes(asked)})")
+            f"0.1 s: answered {answered} of {len(asked)}, {within} within 1 s, slowest "
+            f"{slowest:.2f} s ({outcomes(asked)})")
 
 
 SCENARIOS = [connections, slow_sender, long_line, split_requests, pipelined, outside_peers,

@@ -1,12 +1,12 @@
 #include "web/WebSocket.h"
 
 #include "data/Logger.h"
+#include "web/GatedTcpServer.h"
 #include "web/WebRequestHandler.h"
 
 #include <QDebug>
 #include <QException>
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -22,11 +22,12 @@ constexpr qint64 kDrainChunkBytes = 256 * 1024;
 } // namespace
 
 WebSocket::WebSocket(WebRequestHandler *handler, int port, DisplayNetworkSettings network)
-    : server(new QTcpServer(this))
+    : server(new GatedTcpServer([this](const QHostAddress &peer) { return admits(peer); }, this))
     , handler(handler)
     , port(port)
     , m_network(std::move(network))
 {
+    server->setListenBacklogSize(kListenBacklog);
 }
 
 WebSocket::~WebSocket()
@@ -62,20 +63,34 @@ bool WebSocket::IsAllowedPeer(const DisplayNetworkSettings &network, const QHost
     return peer.isLoopback() || network.contains(peer);
 }
 
+bool WebSocket::admits(const QHostAddress &peer) const
+{
+    if (peer.isNull())
+        return false; // reset before it was accepted: there is no one to answer
+    if (!IsAllowedPeer(m_network, peer)) {
+        // Once a minute per address, however often it tries, and not even formatted when
+        // the budget leaves it out.
+        const LogKey aboutPeer(peer.toString());
+        qCWarning(lcHttpPeers) << "WebSocket: Refused connection from" << peer.toString();
+        return false;
+    }
+    return hasRoomFor(peer);
+}
+
+bool WebSocket::hasRoomFor(const QHostAddress &peer) const
+{
+    return m_connections < kMaxConnections
+        && m_connectionsOf.value(peer) < kMaxConnectionsPerPeer;
+}
+
 void WebSocket::HandleNewConnection()
 {
+    // The server asked admits() before it built each of these; one that was reset since
+    // has no peer left.
     while (server->hasPendingConnections()) {
         QTcpSocket *connection = server->nextPendingConnection();
         const QHostAddress peer = connection->peerAddress();
-        const bool allowed = IsAllowedPeer(m_network, peer);
-        if (!allowed || m_connections >= kMaxConnections
-            || m_connectionsOf.value(peer) >= kMaxConnectionsPerPeer) {
-            if (!allowed) {
-                // Once a minute per address, however often it tries, and not even formatted
-                // when the budget leaves it out.
-                const LogKey aboutPeer(peer.toString());
-                qCWarning(lcHttpPeers) << "WebSocket: Refused connection from" << peer.toString();
-            }
+        if (peer.isNull() || !hasRoomFor(peer)) {
             connection->abort();
             connection->deleteLater();
             continue;

@@ -19,7 +19,8 @@ class WebRequestHandler;
 //
 // Only peers on the display subnet and loopback are served, at most kMaxConnections at
 // once and at most kMaxConnectionsPerPeer of them from one address, so that a peer that
-// opens connections as fast as it can leaves room for the others; a connection that sends nothing
+// opens connections as fast as it can leaves room for the others (one refused is closed
+// before a socket is made of it: GatedTcpServer); a connection that sends nothing
 // within kIdleTimeoutMs is dropped, and at most kMaxRequestBytes of a request are kept. A request
 // is answered from its first read, unless it asks for a key that resets, restarts, installs or
 // deletes: that one waits for its whole header block (HttpRequestReader). After the reply, what the
@@ -33,6 +34,10 @@ public:
     static constexpr int kMaxConnectionsPerPeer = kMaxConnections / 2;
     static constexpr qint64 kMaxRequestBytes = 16 * 1024;
     static constexpr int kIdleTimeoutMs = 5000;
+    // Connections the kernel holds until they are accepted. A peer that floods them fills
+    // a short queue between two passes of the event loop, and the kernel drops whoever
+    // comes next; this many cover a pause of tens of milliseconds under such a flood.
+    static constexpr int kListenBacklog = 1024;
     static constexpr int cDefaultPort = 8080;
 
     // The port of the control interface: $ZELVO_HTTP_PORT when set to a port number
@@ -70,6 +75,9 @@ private slots:
     void HandleDisconnect();
 
 private:
+    // Whether the server takes a connection from peer: an allowed one with room left.
+    [[nodiscard]] bool admits(const QHostAddress &peer) const;
+    [[nodiscard]] bool hasRoomFor(const QHostAddress &peer) const;
     void answer(QTcpSocket *connection);
     void closeAfterReply(QTcpSocket *connection);
     // The deadline of a connection: an unfinished header block is answered, anything else

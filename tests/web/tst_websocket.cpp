@@ -365,10 +365,12 @@ private slots:
     }
 
     // While one address opens connections as fast as it can, another asking every 0.1 s
-    // is answered at least eight times in ten. A loaded machine slows both, never the
-    // share: every request waits for its answer or its refusal.
+    // is answered at least eight times in ten, each within a second. The kernel tries a
+    // connection it dropped at a full accept queue again only after a second, so a
+    // request that waits that long was turned away at the door, however it ends.
     void floodingPeerLeavesRoomForOthers()
     {
+        constexpr int kAnswerMs = 1000;
         int asked = 0;
         int answered = 0;
         {
@@ -378,7 +380,7 @@ private slots:
             clock.start();
             while (clock.elapsed() < 10000) {
                 const HttpExchange reply
-                    = exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n", 30000);
+                    = exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n", kAnswerMs);
                 ++asked;
                 answered += reply.received == kStatusLine + "[a=1]" ? 1 : 0;
                 QTest::qWait(100);
