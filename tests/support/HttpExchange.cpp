@@ -5,6 +5,23 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+int resentSegments(const QTcpSocket &socket)
+{
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return -1;
+    return int(info.tcpi_total_retrans);
+}
+
+} // namespace
+
 HttpExchange exchangeHttp(quint16 port, const QByteArray &request, int timeoutMs)
 {
     return exchangeHttp(port, QList<QByteArray> { request }, timeoutMs, 0);
@@ -34,7 +51,11 @@ HttpExchange exchangeHttp(quint16 port, const QList<QByteArray> &segments, int t
     QObject::connect(&pause, &QTimer::timeout, &loop, writeNext);
     QObject::connect(&socket, &QTcpSocket::connected, &loop, writeNext);
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop,
-                     [&] { result.received += socket.readAll(); });
+                     [&] {
+                         if (result.resent < 0)
+                             result.resent = resentSegments(socket);
+                         result.received += socket.readAll();
+                     });
     QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop,
                      [&](QAbstractSocket::SocketError error) {

@@ -14,6 +14,10 @@ struct HttpExchange
 {
     QByteArray received;
     bool timedOut = false;
+    // Segments the client had to send again by the time the reply began (the kernel's
+    // TCP_INFO): a connection dropped at a full accept queue, or its request after it.
+    // -1 when no reply came.
+    int resent = -1;
 };
 
 [[nodiscard]] HttpExchange exchangeHttp(quint16 port, const QByteArray &request,

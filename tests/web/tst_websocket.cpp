@@ -365,14 +365,14 @@ private slots:
     }
 
     // While one address opens connections as fast as it can, another asking every 0.1 s
-    // is answered at least eight times in ten, each within a second. The kernel tries a
-    // connection it dropped at a full accept queue again only after a second, so a
-    // request that waits that long was turned away at the door, however it ends.
+    // is answered at least eight times in ten, each without being turned away at the
+    // door: a connection the kernel dropped at a full accept queue is sent again (after a
+    // second), which the client's own TCP counters show however slow the machine is.
     void floodingPeerLeavesRoomForOthers()
     {
-        constexpr int kAnswerMs = 1000;
         int asked = 0;
         int answered = 0;
+        int turnedAway = 0;
         {
             const ConnectionFlood flood(port());
             QTRY_VERIFY(flood.opened() > 2 * WebSocket::kMaxConnections);
@@ -380,16 +380,20 @@ private slots:
             clock.start();
             while (clock.elapsed() < 10000) {
                 const HttpExchange reply
-                    = exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n", kAnswerMs);
+                    = exchangeHttp(port(), "GET /?a=1 HTTP/1.0\r\n\r\n", 30000);
                 ++asked;
-                answered += reply.received == kStatusLine + "[a=1]" ? 1 : 0;
+                turnedAway += reply.resent > 0 ? 1 : 0;
+                answered += reply.received == kStatusLine + "[a=1]" && reply.resent == 0 ? 1 : 0;
                 QTest::qWait(100);
             }
             QVERIFY2(flood.opened() > 10 * WebSocket::kMaxConnections,
                      qPrintable(QStringLiteral("the flood opened only %1").arg(flood.opened())));
         }
         QVERIFY2(answered * 10 >= asked * 8,
-                 qPrintable(QStringLiteral("%1 of %2 answered").arg(answered).arg(asked)));
+                 qPrintable(QStringLiteral("%1 of %2 answered, %3 sent again")
+                                .arg(answered)
+                                .arg(asked)
+                                .arg(turnedAway)));
     }
 
     void idlePeerIsDropped()
