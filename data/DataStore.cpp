@@ -5,11 +5,11 @@
 #include "data/ConfigHandler.h"
 #include "data/SafeSave.h"
 #include "data/SaveCoalescer.h"
+#include "data/SettingsFile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileSystemWatcher>
-#include <QSettings>
 #include <QTimer>
 
 DataStore::~DataStore() = default;

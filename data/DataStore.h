@@ -17,9 +17,9 @@
 #include <optional>
 
 class QFileSystemWatcher;
-class QSettings;
 class QTimer;
 class SaveCoalescer;
+class SettingsFile;
 
 // The record of one channel.
 struct ChannelConfig
@@ -187,6 +187,8 @@ public:
     virtual void SetNightModeLevel(unsigned char level);
     virtual void SetFastnetOriginMap(const QString &map);
     virtual QString GetFastnetOriginMap();
+    // The installation's "Download Server" as written in "config.ini" ("": none).
+    virtual QString GetDownloadServer();
 
     // Orientation.
     virtual Qt::ScreenOrientation GetOrientation();
@@ -311,7 +313,7 @@ private:
     QMap<int, ChannelGroup> m_groups;
     QRecursiveMutex m_groupLock;
 
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
 
     QString m_hardwareModel;
     unsigned short m_instance = 0;

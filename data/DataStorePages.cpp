@@ -4,8 +4,6 @@
 
 #include "data/ConfigHandler.h"
 
-#include <QSettings>
-
 #include <algorithm>
 
 namespace {

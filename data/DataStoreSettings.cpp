@@ -7,11 +7,11 @@
 #include "data/SafeSave.h"
 #include "data/SaveCoalescer.h"
 #include "data/Seams.h"
+#include "data/SettingsFile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
-#include <QSettings>
 
 namespace {
 
@@ -33,8 +33,7 @@ QString splashImagePath()
 
 void DataStore::writeSetting(const QString &key, const QVariant &value)
 {
-    // After a factory reset the defaults on disk stay: QSettings would write a later
-    // change through on its own when it is destroyed.
+    // After a factory reset the defaults on disk stay, and reads answer them.
     if (m_heldBackSaves->retired())
         return;
     m_settings->setValue(key, value);
@@ -49,9 +48,7 @@ void DataStore::commitSettings()
 bool DataStore::writeSettings()
 {
     // QSettings renames its file into place but syncs neither the folder nor the disk.
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError
-        || !SafeSave::syncInPlace(m_settings->fileName())) {
+    if (!m_settings->save() || !SafeSave::syncInPlace(m_settings->fileName())) {
         qWarning() << "DataStore: Failed to save settings" << m_settings->fileName();
         return false;
     }
@@ -327,6 +324,11 @@ void DataStore::SetFastnetOriginMap(const QString &map)
 QString DataStore::GetFastnetOriginMap()
 {
     return m_settings->value(kFastnetNodes, QString()).toString();
+}
+
+QString DataStore::GetDownloadServer()
+{
+    return m_settings->value(Settings::cDownloadServer).toString();
 }
 
 void DataStore::toggleSplash(bool active)

@@ -7,13 +7,13 @@
 #include "data/SafeSave.h"
 #include "data/SaveCoalescer.h"
 #include "data/Seams.h"
+#include "data/SettingsFile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLockFile>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -66,9 +66,7 @@ DataStore::DataStore()
         = SafeSave::removeLeftovers({ DataFiles::cConfig, DataFiles::cChannels,
                                       DataFiles::cSettings, DataFiles::cGraphHistory }))
         qWarning() << "DataStore: Removed" << leftovers << "temporary files of unfinished saves.";
-    m_settings = std::make_unique<QSettings>(DataFiles::cSettings, QSettings::IniFormat);
-    // Every change of it asks the held-back saves (writeSetting()).
-    m_heldBackSaves->takeOverWriteBack(m_settings.get());
+    m_settings = std::make_unique<SettingsFile>(DataFiles::cSettings);
 
     LoadHardwareVersion();
     if (LoadINI())

@@ -4,7 +4,6 @@
 #include "data/SafeSave.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 
 #include <algorithm>
 
@@ -27,18 +26,6 @@ SaveCoalescer::~SaveCoalescer()
 void SaveCoalescer::addFile(const QString &file, Save save)
 {
     m_files.append({ file, std::move(save) });
-}
-
-void SaveCoalescer::takeOverWriteBack(QObject *writer)
-{
-    writer->installEventFilter(this);
-}
-
-bool SaveCoalescer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::UpdateRequest)
-        return true;
-    return QObject::eventFilter(watched, event);
 }
 
 bool SaveCoalescer::request(const QString &file)

@@ -27,7 +27,9 @@ class SaveCoalescer : public QObject
     Q_OBJECT
 
 public:
-    // Writes a file's content as it is at the time of the call; true on success.
+    // Writes a file's content as it is at the time of the call; true on success. A file
+    // reaches the disk only through it: what holds the content must write nothing on its
+    // own (config.ini's settings object is kept clean by SettingsFile).
     using Save = std::function<bool()>;
 
     // restMs 0: nothing is held back.
@@ -36,11 +38,6 @@ public:
 
     // A file whose saves are held back; saves at the end of a window go in this order.
     void addFile(const QString &file, Save save);
-    // An object that writes itself back at the next pass of the event loop after each
-    // change, as QSettings does by posting itself an update request, would write outside
-    // every window. Its own write-back is dropped from now on: its changes must reach the
-    // disk through request(), and its file's Save must write it (QSettings::sync()).
-    void takeOverWriteBack(QObject *writer);
 
     // Saves file now, or at the end of the running window. False when a save made now
     // failed, when the file is unknown or when the coalescer is retired.
@@ -50,9 +47,6 @@ public:
     // Forgets what is pending and refuses every later request.
     void retire();
     [[nodiscard]] bool retired() const { return m_retired; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct File

@@ -12,4 +12,6 @@ inline const QString cOSVersion = QStringLiteral("OS Version");
 inline const QString cMenuTheme = QStringLiteral("Menu Theme");
 inline const QString cLightingOverdrive = QStringLiteral("Lighting Overdrive");
 inline const QString cKeyLock = QStringLiteral("Keypad Lock");
+// An installation setting, written by hand; the program only reads it.
+inline const QString cDownloadServer = QStringLiteral("Download Server");
 } // namespace Settings

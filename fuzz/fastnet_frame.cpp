@@ -3,12 +3,10 @@
 // frame (at most 255 bytes are passed, as the datagram's length byte allows).
 
 #include "data/DataStore.h"
-#include "data/Seams.h"
+#include "fuzz/OffTheMachine.h"
 #include "network/FastnetHandler.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,38 +35,23 @@ private:
     QString m_originMap = QStringLiteral("73:5,256:7");
 };
 
-// Nothing of the machine for the store's start: the boot loader's tool is not run, and
-// the board's model file is looked for in the home, where there is none.
-class InertCommands final : public CommandRunner
-{
-public:
-    Result run(const QString &, const QStringList &, int) override { return {}; }
-};
-struct OffTheMachine
-{
-    explicit OffTheMachine(const QTemporaryDir &home)
-    {
-        CommandRunner::install(&commands);
-        qputenv("ZELVO_DEVICE_TREE_MODEL", QFile::encodeName(home.filePath("model")));
-    }
-    InertCommands commands;
-};
-
 struct Target
 {
     Target()
     {
-        qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
-        QObject::connect(&store, &DataStore::DataUpdate, [](const Backend::CellData &update) {
+        // The store's start writes its files.
+        const InHome inHome(machine);
+        store = std::make_unique<InMemoryStore>();
+        handler = std::make_unique<FastnetHandler>(store.get());
+        QObject::connect(store.get(), &DataStore::DataUpdate, [](const Backend::CellData &update) {
             // Every stored value carries a text to show.
             if (update.dataString.isEmpty())
                 std::abort();
         });
     }
-    QTemporaryDir home;
-    OffTheMachine offTheMachine { home };
-    InMemoryStore store;
-    FastnetHandler handler { &store };
+    OffTheMachine machine;
+    std::unique_ptr<InMemoryStore> store;
+    std::unique_ptr<FastnetHandler> handler;
 };
 
 } // namespace
@@ -84,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A buffer of exactly the frame's bytes, so that any read past them is caught.
     const auto frame = std::make_unique<quint8[]>(length ? length : 1);
     std::copy(data + 2, data + 2 + length, frame.get());
-    target.handler.HandleMessage(length ? frame.get() : nullptr, uchar(length), id, instance);
+    target.handler->HandleMessage(length ? frame.get() : nullptr, uchar(length), id, instance);
     return 0;
 }

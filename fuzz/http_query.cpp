@@ -6,39 +6,19 @@
 // input asks for.
 
 #include "data/DataStore.h"
-#include "data/Seams.h"
+#include "fuzz/OffTheMachine.h"
 #include "web/HttpRequestReader.h"
 #include "web/WebRequestHandler.h"
 #include "web/WebSocket.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-class InertLifecycle final : public AppLifecycle
-{
-public:
-    void quit() override { }
-    void exit(int) override { }
-};
-class InertSync final : public DiskSync
-{
-public:
-    void syncAll() override { }
-};
-// The boot loader's tool that the store runs at its start is not run.
-class InertCommands final : public CommandRunner
-{
-public:
-    Result run(const QString &, const QStringList &, int) override { return {}; }
-};
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &)
 {
@@ -63,28 +43,16 @@ struct RequestPath
     RequestPath()
     {
         qInstallMessageHandler(quiet);
-        AppLifecycle::install(&lifecycle);
-        DiskSync::install(&sync);
-        CommandRunner::install(&commands);
-        qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
-        // The board's model file is looked for in the home, where there is none.
-        qputenv("ZELVO_DEVICE_TREE_MODEL", QFile::encodeName(home.filePath("model")));
-        previous = QDir::currentPath();
-        QDir::setCurrent(home.path());
+        const InHome inHome(machine);
         store = new InMemorySettingsStore();
         handler = new WebRequestHandler(store, nullptr, nullptr, nullptr);
-        QDir::setCurrent(previous);
     }
 
     int argc = 1;
     char name[8] = "fuzzer";
     char *argv[2] = { name, nullptr };
     QCoreApplication app { argc, argv };
-    QTemporaryDir home;
-    QString previous;
-    InertLifecycle lifecycle;
-    InertSync sync;
-    InertCommands commands;
+    OffTheMachine machine;
     DataStore *store = nullptr;
     WebRequestHandler *handler = nullptr;
 };
@@ -126,10 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || WebSocket::IsFromWebPage(reader.bytes())))
         std::abort();
 
-    QDir::setCurrent(path.home.path());
+    const InHome inHome(path.machine);
     QString response;
     const int length = path.handler->HandleRequest(query, response, true);
-    QDir::setCurrent(path.previous);
     if (length != response.size())
         std::abort();
     return 0;

@@ -1,18 +1,12 @@
 #include "network/DownloadServer.h"
 
-#include "data/Seams.h"
-#include "data/SharedTables.h"
-
 #include <QDebug>
 #include <QHostAddress>
-#include <QSettings>
 #include <QUrl>
 
-QString DownloadServer::configured()
+QString DownloadServer::configured(const QString &setting)
 {
-    const QSettings settings(Home::resolve(QStringLiteral("/opt/Zelvo/") + DataFiles::cSettings),
-                             QSettings::IniFormat);
-    const QString server = settings.value(cSettingKey).toString().trimmed();
+    const QString server = setting.trimmed();
     if (server.isEmpty())
         return cDefault;
     // Requests are matched by the sender's address; names are not looked up.

@@ -1,5 +1,6 @@
 #include "network/ProtocolHandler.h"
 
+#include "data/DataStore.h"
 #include "network/DownloadServer.h"
 #include "network/FastnetHandler.h"
 
@@ -33,7 +34,7 @@ ProtocolHandler::ProtocolHandler(DataStore *store, MulticastSender *sender)
 {
     m_startupTimer = new QTimer(this);
     m_statusTimer = new QTimer(this);
-    m_downloadServer = DownloadServer::configured();
+    m_downloadServer = DownloadServer::configured(store->GetDownloadServer());
     m_diagnosticsTimer = new QTimer(this);
 
     m_fastnet = std::make_unique<FastnetHandler>(store);

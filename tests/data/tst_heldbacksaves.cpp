@@ -1,4 +1,5 @@
 #include "data/DataStore.h"
+#include "network/ProtocolHandler.h"
 #include "tests/support/FakeTimers.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StoreSandbox.h"
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +23,8 @@ class TestHeldBackSaves : public QObject
     Q_OBJECT
 
     enum Kind { Lighting, Page, PreferredSource, Title };
+    // What else reads "config.ini" between the changes of a burst.
+    enum Reader { NoReader, DownloadServer, SettingsObject };
 
     static constexpr int kCommandsASecond = 10;
     static constexpr int kSeconds = 5;
@@ -52,15 +56,17 @@ private slots:
 
     void burstIsSavedOnceASecond_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("lighting levels (config.ini)") << int(Lighting);
-        QTest::newRow("pages (config.json and config.ini)") << int(Page);
-        QTest::newRow("preferred sources (config.ini)") << int(PreferredSource);
-        QTest::newRow("titles (headings.json)") << int(Title);
+        kinds();
+        // Nothing that reads the settings between the changes writes what is held back.
+        QTest::newRow("lighting levels, the download server read between")
+            << int(Lighting) << int(DownloadServer);
+        QTest::newRow("preferred sources, another settings object on the file between")
+            << int(PreferredSource) << int(SettingsObject);
     }
     void burstIsSavedOnceASecond()
     {
         QFETCH(int, kind);
+        QFETCH(int, reader);
         const int before = m_sandbox->sync.count;
 
         // The first change after a quiet second is on disk at once, each of its files
@@ -80,6 +86,7 @@ private slots:
             m_timers->advance(1000 / kCommandsASecond);
             last = step + 1;
             apply(Kind(kind), last);
+            read(Reader(reader));
             const QList<ino_t> now = filesOnDisk();
             for (int file = 0; file < now.size(); ++file)
                 writes[file] += now.at(file) != shown.at(file) ? 1 : 0;
@@ -123,7 +130,7 @@ private slots:
         QVERIFY(titlesOnDisk().contains("\"Round 20\""));
     }
 
-    void quitWritesWhatIsHeldBack_data() { burstIsSavedOnceASecond_data(); }
+    void quitWritesWhatIsHeldBack_data() { kinds(); }
     void quitWritesWhatIsHeldBack()
     {
         QFETCH(int, kind);
@@ -164,6 +171,33 @@ private slots:
     }
 
 private:
+    static void kinds()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("reader");
+        QTest::newRow("lighting levels (config.ini)") << int(Lighting) << int(NoReader);
+        QTest::newRow("pages (config.json and config.ini)") << int(Page) << int(NoReader);
+        QTest::newRow("preferred sources (config.ini)") << int(PreferredSource) << int(NoReader);
+        QTest::newRow("titles (headings.json)") << int(Title) << int(NoReader);
+    }
+    void read(Reader reader)
+    {
+        switch (reader) {
+        case NoReader:
+            break;
+        case DownloadServer: {
+            // The display-network handler looks up the download server as it starts.
+            const ProtocolHandler handler(m_store.get(), nullptr);
+            break;
+        }
+        case SettingsObject: {
+            const QSettings settings(m_sandbox->home.file(DataFiles::cSettings),
+                                     QSettings::IniFormat);
+            (void)settings.value(Settings::cLightingLevel);
+            break;
+        }
+        }
+    }
     void apply(Kind kind, int round)
     {
         switch (kind) {

@@ -140,11 +140,15 @@ private slots:
     {
         QFETCH(QString, setting);
         QFETCH(bool, warned);
+        m_handler.reset();
+        m_store.reset();
         {
             QSettings settings(m_home->file(QStringLiteral("config.ini")), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Download Server"), setting);
         }
-        QCOMPARE(DownloadServer::configured(), setting);
+        m_store = std::make_unique<DataStore>();
+        m_log->clear();
+        QCOMPARE(DownloadServer::configured(m_store->GetDownloadServer()), setting);
         QCOMPARE(m_log->texts(QtWarningMsg).size(), warned ? 1 : 0);
         if (warned)
             QVERIFY(m_log->texts(QtWarningMsg).first().contains("Only an IPv4 address"));
