@@ -240,7 +240,20 @@ TestCase {
         tryVerify(() => findChild(item, "value") !== null)
         compare(findChild(item, "value").text, row.value)
         compare(findChild(item, "indicator").visible, row.arrow)
-        compare(findChild(item, "label").width, row.labelFull ? item.width : item.width / 2)
+        compare(findChild(item, "label").width,
+                row.labelFull ? item.width : item.width / 2 - Style.labelGap)
+    }
+
+    // A label too long for its half shrinks, and ends the gap before its value.
+    function test_longLabelEndsTheGapBeforeItsValue() {
+        const view = makeEdit(false, [{ name: "Transition Times Between Every Context", options: ["3 s"] }])
+        tryVerify(() => editRow(view, 0) !== null)
+        const item = editRow(view, 0)
+        const label = findChild(item, "label")
+        const value = findChild(item, "value")
+        const labelEnd = label.x + label.leftPadding + label.contentWidth
+        const valueStart = value.mapToItem(item, value.leftPadding, 0).x
+        verify(labelEnd + Style.labelGap <= valueStart + 0.5, "label ends at " + labelEnd + ", value starts at " + valueStart)
     }
 
     function test_openDropdownLightsItsRowAndShowsTheHighlightedOption() {

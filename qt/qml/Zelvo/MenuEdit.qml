@@ -88,7 +88,7 @@ Item {
 
                     MenuText {
                         objectName: "infoName"
-                        width: editView.portrait ? parent.width : parent.width / 2
+                        width: editView.portrait ? parent.width : parent.width / 2 - Style.labelGap
                         height: editView.portrait ? parent.height / 2 : parent.height
                         text: infoRow.model.name
                         fontFamily: menuFont.font.family
