@@ -29,7 +29,9 @@ ViewHarness::ViewHarness(Backend *backend, QObject *parent)
 
 void ViewHarness::reset()
 {
+    m_menu.reset();
     m_store = std::make_unique<FakeCellStore>();
+    m_menu = std::make_unique<MenuHandler>(m_backend, m_store.get(), nullptr);
     Startup::connectStoreToBackend(m_store.get(), m_backend);
     connect(m_store.get(), &DataStore::DataUpdate, m_backend, &Backend::sendData);
     m_backend->setProperty("state", QStringLiteral("DATA"));
@@ -136,4 +138,45 @@ QVariantList ViewHarness::graphTrace(QObject *graph) const
                                         { QStringLiteral("y"), point.y() } });
     }
     return points;
+}
+
+void ViewHarness::setIdentity(const QString &address, const QString &serial,
+                              const QString &mainVersion, const QString &bootVersion)
+{
+    m_store->SetIPAddress(address);
+    m_store->SetSerialNumber(serial);
+    m_store->setPICMainVersion(mainVersion);
+    m_store->setPICBootVersion(bootVersion);
+}
+
+bool ViewHarness::openMenuPage(const QStringList &titles)
+{
+    m_menu->enterMenu();
+    for (const QString &title : titles) {
+        const MenuListPtr list = m_menu->getCurrentList();
+        if (m_menu->getCurrentPage() || !list)
+            return false;
+        qsizetype index = 0;
+        while (index < list->items.size() && list->items.at(index)->title != title)
+            ++index;
+        if (index == list->items.size())
+            return false;
+        m_backend->setProperty("menuIndex", int(index));
+        m_menu->enterSubMenu();
+    }
+    const MenuPagePtr page = m_menu->getCurrentPage();
+    if (!page)
+        return false;
+    m_backend->setProperty("state", page->type == EventLogPage ? QStringLiteral("MENU_EVENTLOGS")
+                                                               : QStringLiteral("MENU_EDIT"));
+    return true;
+}
+
+void ViewHarness::addRemoteDisplay(int node)
+{
+    s_RemoteDisplay display;
+    display.node = static_cast<uchar>(node);
+    display.page = 1;
+    display.channel = 65;
+    m_menu->RemoteDisplay(display);
 }

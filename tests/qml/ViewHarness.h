@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Backend.h"
+#include "menu/MenuHandler.h"
 #include "tests/support/FakeCellStore.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/StandIns.h"
@@ -47,10 +48,20 @@ public:
     Q_INVOKABLE void clearLogs();
     // A graph item's trace as {x, y} objects (y NaN where it has no value).
     Q_INVOKABLE QVariantList graphTrace(QObject *graph) const;
+    // What the board and its microcontroller report of themselves, for the About page.
+    Q_INVOKABLE void setIdentity(const QString &address, const QString &serial,
+                                 const QString &mainVersion, const QString &bootVersion);
+    // Opens a page of the real menu tree through the real menu controller, entry by entry
+    // from the main menu by the entries' titles, and shows it: false when one is missing.
+    Q_INVOKABLE bool openMenuPage(const QStringList &titles);
+    // A display on the bus answering the menu's discovery at a node, as "Display (node)".
+    Q_INVOKABLE void addRemoteDisplay(int node);
 
 private:
     Backend *m_backend;
     StandIns::Scoped m_standIns;
     RecordingCommandRunner m_commands;
     std::unique_ptr<FakeCellStore> m_store;
+    // Declared after the store it reads, so that it goes first.
+    std::unique_ptr<MenuHandler> m_menu;
 };

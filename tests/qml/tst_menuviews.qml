@@ -181,26 +181,34 @@ TestCase {
 
     // ---- the edit view
 
-    function test_rowsShareTheListLessTheInformationRows_data() {
+    // An editable row is as deep below information rows as on a page without them, and
+    // the information rows give way to it: seven of them leave room for one more row, a
+    // number stacked over two places in portrait.
+    function test_rowsAsDeepWithOrWithoutInformationRows_data() {
         return [
-            { tag: "landscape, no information", portrait: false, info: 0 },
             { tag: "landscape, two information rows", portrait: false, info: 2 },
-            { tag: "portrait, two information rows", portrait: true, info: 2 }
+            { tag: "landscape, seven information rows", portrait: false, info: 7 },
+            { tag: "portrait, two information rows", portrait: true, info: 2 },
+            { tag: "portrait, seven information rows", portrait: true, info: 7 }
         ]
     }
 
-    function test_rowsShareTheListLessTheInformationRows(row) {
+    function test_rowsAsDeepWithOrWithoutInformationRows(row) {
+        const maps = [{ name: "Change Address", type: "numeric", tens: 3, active: 1 }]
+        const plain = makeEdit(row.portrait, maps)
+        tryVerify(() => editRow(plain, 0) !== null)
+        const depth = editRow(plain, 0).height
+        const place = row.portrait ? depth / 2 : depth
+
         const info = []
         for (let i = 0; i < row.info; ++i)
             info.push({ name: "Voltage", data: "12.1 V" })
-        const view = makeEdit(row.portrait, [{ name: "", options: [""] }], info)
-        const rows = row.portrait ? 16 : 8
-        const scale = row.portrait ? 2 : 1
-        const place = view.height / rows
-        fuzzyCompare(findChild(view, "infoPanel").height, place * row.info * scale, 0.01)
-        const list = findChild(view, "rows")
+        const view = makeEdit(row.portrait, maps, info)
         tryVerify(() => editRow(view, 0) !== null)
-        fuzzyCompare(editRow(view, 0).height, list.height / (rows - row.info), 0.01)
+        fuzzyCompare(editRow(view, 0).height, depth, 0.01)
+        verify(findChild(view, "rows").height >= depth - 0.01)
+        fuzzyCompare(findChild(view, "infoRow0").height, place * (row.portrait ? 2 : 1), 0.01)
+        verify(!findChild(view, "scrollBar").visible)
     }
 
     function test_informationRowsFillingTheViewLeaveNoEditRows() {
@@ -232,7 +240,20 @@ TestCase {
         tryVerify(() => findChild(item, "value") !== null)
         compare(findChild(item, "value").text, row.value)
         compare(findChild(item, "indicator").visible, row.arrow)
-        compare(findChild(item, "label").width, row.labelFull ? item.width : item.width / 2)
+        compare(findChild(item, "label").width,
+                row.labelFull ? item.width : item.width / 2 - Style.labelGap)
+    }
+
+    // A label too long for its half shrinks, and ends the gap before its value.
+    function test_longLabelEndsTheGapBeforeItsValue() {
+        const view = makeEdit(false, [{ name: "Transition Times Between Every Context", options: ["3 s"] }])
+        tryVerify(() => editRow(view, 0) !== null)
+        const item = editRow(view, 0)
+        const label = findChild(item, "label")
+        const value = findChild(item, "value")
+        const labelEnd = label.x + label.leftPadding + label.contentWidth
+        const valueStart = value.mapToItem(item, value.leftPadding, 0).x
+        verify(labelEnd + Style.labelGap <= valueStart + 0.5, "label ends at " + labelEnd + ", value starts at " + valueStart)
     }
 
     function test_openDropdownLightsItsRowAndShowsTheHighlightedOption() {

@@ -22,8 +22,15 @@ Item {
     property bool numericSelected: false
 
     readonly property int _scale: portrait ? 2 : 1
-    readonly property real _place: height / Math.max(menuMaxElements, 1)
     readonly property int _infoCount: menuDataModel.count
+    // Information rows that take the whole view leave no edit rows in sight (the service
+    // page's way in stays hidden so).
+    readonly property bool _editShown: _infoCount * _scale < menuMaxElements
+    // One row's depth, the same for every row of every page: the view's height less the
+    // edit panel's border, in menuMaxElements places. An information row takes _scale
+    // places, so that an editable row below many of them is as deep as on a page without.
+    readonly property real _place: (height - (_editShown ? 2 * editPanel.border.width : 0))
+                                   / Math.max(menuMaxElements, 1)
 
     anchors.fill: parent
     visible: false
@@ -71,15 +78,17 @@ Item {
                 Item {
                     id: infoRow
 
+                    required property int index
                     // "data" is also every Item's child list: the roles are read through model.
                     required property var model
 
+                    objectName: "infoRow" + index
                     width: editView.width
                     height: editView._place * editView._scale
 
                     MenuText {
                         objectName: "infoName"
-                        width: editView.portrait ? parent.width : parent.width / 2
+                        width: editView.portrait ? parent.width : parent.width / 2 - Style.labelGap
                         height: editView.portrait ? parent.height / 2 : parent.height
                         text: infoRow.model.name
                         fontFamily: menuFont.font.family
@@ -128,12 +137,10 @@ Item {
             interactive: false
             boundsBehavior: Flickable.StopAtBounds
             model: editView.menuEditModel
-            readonly property real _rowHeight: height / Math.max(editView.menuMaxElements
-                                                                 - editView._infoCount, 1)
 
             delegate: MenuEditRow {
                 view: editView
-                rowHeight: rows._rowHeight
+                rowHeight: editView._place
                 width: rows.width
                 fontFamily: menuFont.font.family
             }

@@ -37,7 +37,7 @@ Item {
 
     MenuText {
         objectName: "label"
-        width: row.stacked || row.action ? row.width : row.width / 2
+        width: row.stacked || row.action ? row.width : row.width / 2 - Style.labelGap
         height: row.stacked ? row.height / 2 : row.height
         text: row.model.name
         fontFamily: row.fontFamily

@@ -10,4 +10,6 @@ QtObject {
     readonly property color highlightColour: "#7f7f7f"
     readonly property color contrastColour: "red"
     readonly property int buttonWidth: 40
+    // The least space between a menu row's label and its value on one line.
+    readonly property int labelGap: 10
 }
