@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,10 +182,23 @@ private:
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
 
+    // A free port below the kernel's ephemeral range. A port of that range that a probe
+    // has just let go is often the next one a bind to port 0 hands out, to another test's
+    // program started meanwhile, which leaves this one without its HTTP interface.
     static quint16 freePort()
     {
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        const int ephemeralFrom = range.open(QIODevice::ReadOnly)
+            ? range.readAll().simplified().split(' ').value(0).toInt()
+            : 32768;
+        for (int attempt = 0; attempt < 100 && ephemeralFrom > 20000; ++attempt) {
+            const auto port = quint16(QRandomGenerator::global()->bounded(10000, ephemeralFrom));
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::AnyIPv4, port))
+                return port;
+        }
         QTcpServer probe;
-        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+        return probe.listen(QHostAddress::AnyIPv4, 0) ? probe.serverPort() : 0;
     }
 
     // Starts the program in home, watched. False after failing the test when its
