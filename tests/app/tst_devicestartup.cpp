@@ -1,4 +1,5 @@
 #include "tests/support/FakeMicrocontroller.h"
+#include "tests/support/ProgramWatch.h"
 #include "tests/support/StandIns.h"
 
 #include <QDir>
@@ -19,11 +20,10 @@ private slots:
     void startsWithoutItsDevices()
     {
         QProcess program;
-        start(program);
-        if (QTest::currentTestFailed())
-            return;
+        ProgramWatch watch(program, logPath());
+        QVERIFY(start(program));
 
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Error opening port:"), 15000);
+        QVERIFY(watch.waitFor([this] { return log().contains("Error opening port:"); }, 15000));
         const QByteArray text = log();
         const auto device = [this](const char *name) {
             return StandIns::path(m_home.path(), QString::fromLatin1(name)).toUtf8();
@@ -51,30 +51,35 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(serial).path()));
         QVERIFY(QFile::link(peer.devicePath(), serial));
         QProcess program;
-        start(program);
-        if (QTest::currentTestFailed())
-            return;
+        ProgramWatch watch(program, logPath());
+        QVERIFY(start(program));
 
         // Its start-up commands first, then the stored settings that start-up pushes
         // through once more (key sensitivity, backlight, keypad level and colour).
-        QTRY_COMPARE_WITH_TIMEOUT(peer.received(),
-                                  QByteArray("\nS3\n\nV\nO\nR\nS4\nL0600\nK5\nKW\n"), 15000);
+        const QByteArray startUp("\nS3\n\nV\nO\nR\nS4\nL0600\nK5\nKW\n");
+        QVERIFY(watch.waitFor([&] { return peer.received().size() >= startUp.size(); }, 15000));
+        QCOMPARE(peer.received(), startUp);
         peer.send("HB\r\n");
-        QTRY_VERIFY(peer.received().endsWith("WD\n"));
+        QVERIFY(watch.waitFor([&] { return peer.received().endsWith("WD\n"); }, 5000));
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
     }
 
 private:
-    void start(QProcess &program)
+    // False after failing the test when the stand-ins cannot be made or the program does
+    // not start.
+    [[nodiscard]] bool start(QProcess &program)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ZELVO_HOME", m_home.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         const QString failure = StandIns::make(m_home.path(), environment);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (!failure.isEmpty()) {
+            QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
+            return false;
+        }
         program.setProcessEnvironment(environment);
-        (void)StandIns::start(program, m_home.path(), QStringLiteral(ZELVO_APP_PATH));
+        return StandIns::start(program, m_home.path(), QStringLiteral(ZELVO_APP_PATH));
     }
 
     static void stop(QProcess &program)
@@ -86,9 +91,11 @@ private:
         }
     }
 
+    QString logPath() const { return m_home.filePath("www/logs/event_logs/temp.log"); }
+
     QByteArray log() const
     {
-        QFile file(m_home.filePath("www/logs/event_logs/temp.log"));
+        QFile file(logPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

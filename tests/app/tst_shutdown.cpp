@@ -1,18 +1,22 @@
 #include "network/KVProtocol.h"
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/HttpExchange.h"
+#include "tests/support/ProgramWatch.h"
 #include "tests/support/StandIns.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <csignal>
+#include <memory>
 
 // The program itself, ended by a signal as a service stop or a power-down ends it, while
 // the display network floods it with titles: the titles the program held back are on
@@ -40,7 +44,7 @@ private slots:
         QTemporaryDir home;
         QProcess program;
         const quint16 httpPort = freePort();
-        start(program, home.path(), httpPort);
+        QVERIFY(start(program, home.path(), httpPort));
         QVERIFY(answers(httpPort));
 
         // A burst of titles: the first is saved at once, the rest are held back.
@@ -52,10 +56,9 @@ private slots:
         // The datagrams of one port are read in order: once this value is shown, every
         // title before it has arrived.
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !httpBody(httpPort, QStringLiteral("fieldid=65"), {}).contains("OFF"), 120000);
+        QVERIFY(showsValue(httpPort));
 
-        QVERIFY(::kill(pid_t(program.processId()), signalNumber) == 0);
+        QVERIFY(m_program->signal(signalNumber));
         QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -90,18 +93,18 @@ private slots:
             ::signal(SIGINT, SIG_IGN);
         });
         const quint16 httpPort = freePort();
-        start(program, home.path(), httpPort);
+        QVERIFY(start(program, home.path(), httpPort));
         QVERIFY(answers(httpPort));
 
-        QVERIFY(::kill(pid_t(program.processId()), SIGHUP) == 0);
-        QVERIFY(::kill(pid_t(program.processId()), SIGINT) == 0);
+        QVERIFY(m_program->signal(SIGHUP));
+        QVERIFY(m_program->signal(SIGINT));
         // A caught signal is answered in the next pass of the event loop; two requests
         // answered one after the other come after it.
         for (int i = 0; i < 2; ++i)
             QVERIFY(!httpBody(httpPort, QStringLiteral("version=1"), {}, kReplyMs).isEmpty());
         QCOMPARE(program.state(), QProcess::Running);
 
-        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        QVERIFY(m_program->signal(SIGTERM));
         QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -119,21 +122,20 @@ private slots:
         QTemporaryDir home;
         QProcess program;
         const quint16 httpPort = freePort();
-        start(program, home.path(), httpPort);
+        QVERIFY(start(program, home.path(), httpPort));
         QVERIFY(answers(httpPort));
         // Held back: a title a little after a first one, and a lighting level.
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x02, QByteArray("\x64\0First", 7)));
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x02, QByteArray("\x64\0Mine", 6)));
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !httpBody(httpPort, QStringLiteral("fieldid=65"), {}).contains("OFF"), 120000);
+        QVERIFY(showsValue(httpPort));
         QCOMPARE(httpBody(httpPort, QStringLiteral("lighting=4"), {}, kReplyMs),
                  QByteArray("Lighting set to level: 4"));
 
         QCOMPARE(httpBody(httpPort, QStringLiteral("reset=1"), {}, kReplyMs),
                  QByteArray("Factory reset successful."));
         QTest::qWait(100);
-        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        QVERIFY(m_program->signal(SIGTERM));
         QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitCode(), 0);
 
@@ -149,12 +151,29 @@ private slots:
     }
 
 private:
-    // Up once it answers over HTTP. A loaded machine starts it slowly, which is no fault.
-    [[nodiscard]] static bool answers(quint16 httpPort)
+    // Up once it answers over HTTP. A loaded machine starts it slowly, which is no fault;
+    // a program that has ended fails the test at once.
+    [[nodiscard]] bool answers(quint16 httpPort)
     {
-        return QTest::qWaitFor(
-            [httpPort] { return !httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty(); },
-            180000);
+        return m_program
+            && m_program->waitFor(
+                [httpPort] {
+                    return !httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty();
+                },
+                180000);
+    }
+
+    // Once the value sent last is shown over HTTP. An empty answer is none: a program that
+    // has ended shows nothing.
+    [[nodiscard]] bool showsValue(quint16 httpPort)
+    {
+        return m_program
+            && m_program->waitFor(
+                [httpPort] {
+                    const QByteArray shown = httpBody(httpPort, QStringLiteral("fieldid=65"), {});
+                    return !shown.isEmpty() && !shown.contains("OFF");
+                },
+                120000);
     }
 
     static QString logText(const QTemporaryDir &home)
@@ -163,20 +182,38 @@ private:
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
 
+    // A free port below the kernel's ephemeral range. A port of that range that a probe
+    // has just let go is often the next one a bind to port 0 hands out, to another test's
+    // program started meanwhile, which leaves this one without its HTTP interface.
     static quint16 freePort()
     {
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        const int ephemeralFrom = range.open(QIODevice::ReadOnly)
+            ? range.readAll().simplified().split(' ').value(0).toInt()
+            : 32768;
+        for (int attempt = 0; attempt < 100 && ephemeralFrom > 20000; ++attempt) {
+            const auto port = quint16(QRandomGenerator::global()->bounded(10000, ephemeralFrom));
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::AnyIPv4, port))
+                return port;
+        }
         QTcpServer probe;
-        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+        return probe.listen(QHostAddress::AnyIPv4, 0) ? probe.serverPort() : 0;
     }
 
-    static void start(QProcess &program, const QString &home, quint16 httpPort)
+    // Starts the program in home, watched. False after failing the test when its
+    // stand-ins cannot be made or it does not start: nothing of the machine is used then.
+    [[nodiscard]] bool start(QProcess &program, const QString &home, quint16 httpPort)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ZELVO_HOME", home);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         // Stand-ins below the home for every input of the board (tools/device_inputs.txt).
         const QString failure = StandIns::make(home, environment);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (!failure.isEmpty()) {
+            QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
+            return false;
+        }
         environment.insert("ZELVO_HTTP_PORT", QString::number(httpPort));
         environment.remove("ZELVO_SAVE_HOLD_MS");
         // Under the sanitizers: this ends the program in order, which no other test does,
@@ -186,7 +223,9 @@ private:
             environment.insert("ASAN_OPTIONS",
                                environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
         program.setProcessEnvironment(environment);
-        (void)StandIns::start(program, home, QStringLiteral(ZELVO_APP_PATH));
+        m_program = std::make_unique<ProgramWatch>(
+            program, QDir(home).filePath(QStringLiteral("www/logs/event_logs/temp.log")));
+        return StandIns::start(program, home, QStringLiteral(ZELVO_APP_PATH));
     }
 
     void send(const QByteArray &frame)
@@ -198,6 +237,8 @@ private:
     }
 
     QUdpSocket m_socket;
+    // The program the current test started.
+    std::unique_ptr<ProgramWatch> m_program;
 };
 
 QTEST_GUILESS_MAIN(TestShutdown)

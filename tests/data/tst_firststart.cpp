@@ -1,6 +1,7 @@
 // The program as the README starts it: its first start creates the configuration and
 // titles files in its home, and the next start keeps them as they are.
 
+#include "tests/support/ProgramWatch.h"
 #include "tests/support/StandIns.h"
 
 #include <QDir>
@@ -71,17 +72,18 @@ private:
                          const QByteArray &line, const QStringList &files)
     {
         QProcess program;
+        const QString log = home.filePath(QStringLiteral("www/logs/event_logs/temp.log"));
+        ProgramWatch watch(program, log);
         program.setProcessEnvironment(environment);
         if (!StandIns::start(program, home.path(), QStringLiteral(ZELVO_APP_PATH)))
             return;
-        const QString log = home.filePath(QStringLiteral("www/logs/event_logs/temp.log"));
         const auto ready = [&] {
             return read(log).contains(line)
                 && std::all_of(files.begin(), files.end(),
                                [](const QString &file) { return QFile::exists(file); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(ready() || program.state() == QProcess::NotRunning, 60000);
-        QVERIFY2(program.state() == QProcess::Running, read(log).constData());
+        QVERIFY(watch.waitFor(ready, 60000));
+        QVERIFY2(watch.isRunning(), qPrintable(watch.describe()));
         program.terminate();
         if (!program.waitForFinished(10000)) {
             program.kill();

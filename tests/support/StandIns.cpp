@@ -202,11 +202,8 @@ Scoped::Scoped(const QString &folder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString failure = make(folder, environment);
-    if (!failure.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("stand-ins below %1: %2").arg(folder, failure)),
-                     __FILE__, __LINE__);
-        return;
-    }
+    if (!failure.isEmpty())
+        qFatal("StandIns: no stand-ins below %s: %s", qPrintable(folder), qPrintable(failure));
     QStringList names { QStringLiteral("PATH") };
     for (const Input &input : inputs()) {
         if (!input.name.isEmpty() && input.kind != Input::Command)

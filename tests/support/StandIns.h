@@ -49,13 +49,15 @@ struct Input
 // Starts program in process with the process's environment (this process's own when none
 // is set) once every input of the list is a stand-in below folder; otherwise starts
 // nothing. True once it has started; false after failing the current test with what was
-// left out, or why it did not start.
-bool start(QProcess &process, const QString &folder, const QString &program,
-           const QStringList &arguments = {});
+// left out, or why it did not start: the caller must stop there.
+[[nodiscard]] bool start(QProcess &process, const QString &folder, const QString &program,
+                         const QStringList &arguments = {});
 
 // The stand-ins below folder in this process's own environment, for tests that run the
 // program's start-up in-process and the children that inherit it; the previous
-// environment comes back after. A stand-in that cannot be made fails the current test.
+// environment comes back after. A stand-in that cannot be made ends the test program:
+// a constructor cannot stop the test that holds it, which would go on with the machine's
+// own inputs.
 class Scoped
 {
 public:
