@@ -47,6 +47,11 @@ public:
     Q_INVOKABLE void clearLogs();
     // A graph item's trace as {x, y} objects (y NaN where it has no value).
     Q_INVOKABLE QVariantList graphTrace(QObject *graph) const;
+    // The boxes of a graph item's value labels where the item shows them, as the
+    // 64-bit board's painter (framebuffer) or the 32-bit board's (image) draws its state.
+    Q_INVOKABLE QVariantList graphLabelBoxes(QObject *graph, bool framebuffer) const;
+    // Every ready-made page layout, of one orientation.
+    Q_INVOKABLE QStringList pageLayouts(bool portrait) const;
 
 private:
     Backend *m_backend;

@@ -82,6 +82,12 @@ CellText {
             colorBorder: cellGraph.graphColour
             colorText: cellGraph.textColour
             color: Qt.rgba(colorBorder.r, colorBorder.g, colorBorder.b, 0.3)
+            // The captions lie over the graph: its labels keep clear of them.
+            keepClear: [
+                Qt.rect(textValue.x - x, textValue.y - y, textValue.width, textValue.height),
+                Qt.rect(periodCaption.x - x, periodCaption.y - y, periodCaption.width,
+                        periodCaption.height)
+            ]
 
             // A new length of the time axis needs the history spread over it anew.
             onWidthChanged: if (!vertical) backend.requestNewGraph(cellGraph.cellIndex)
