@@ -113,6 +113,11 @@ CustomGraph::DrawMode CustomGraph::drawMode() const
     return m_state->drawMode;
 }
 
+QList<QRectF> CustomGraph::keepClear() const
+{
+    return m_state->keepClear;
+}
+
 double CustomGraph::centre() const
 {
     return m_state->centre;
@@ -258,6 +263,15 @@ void CustomGraph::setDrawMode(DrawMode mode)
     else
         m_spline.reset();
     emit drawModeChanged();
+    requestUpdate();
+}
+
+void CustomGraph::setKeepClear(const QList<QRectF> &boxes)
+{
+    if (m_state->keepClear == boxes)
+        return;
+    m_state->keepClear = boxes;
+    emit keepClearChanged();
     requestUpdate();
 }
 

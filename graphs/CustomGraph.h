@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -47,6 +48,8 @@ class CustomGraph : public QQuickPaintedItem
     Q_PROPERTY(bool polar READ polar WRITE setPolar NOTIFY polarChanged)
     Q_PROPERTY(WrapMode wrapMode READ wrapMode WRITE setWrapMode NOTIFY wrapModeChanged)
     Q_PROPERTY(DrawMode drawMode READ drawMode WRITE setDrawMode NOTIFY drawModeChanged)
+    // Boxes in the item's coordinates that the value labels keep clear of.
+    Q_PROPERTY(QList<QRectF> keepClear READ keepClear WRITE setKeepClear NOTIFY keepClearChanged)
 
 public:
     enum WrapMode {
@@ -77,6 +80,7 @@ public:
     [[nodiscard]] bool polar() const;
     [[nodiscard]] WrapMode wrapMode() const;
     [[nodiscard]] DrawMode drawMode() const;
+    [[nodiscard]] QList<QRectF> keepClear() const;
 
     void setPeriod(uint period);
     void setMin(qint64 min);
@@ -92,6 +96,7 @@ public:
     void setPolar(bool polar);
     void setWrapMode(WrapMode mode);
     void setDrawMode(DrawMode mode);
+    void setKeepClear(const QList<QRectF> &boxes);
 
     // Replaces the trace by a history point list: objects {"x": 0..800, "y": value}.
     Q_INVOKABLE void setData(const QJsonArray &points);
@@ -147,6 +152,7 @@ signals:
     void polarChanged();
     void wrapModeChanged();
     void drawModeChanged();
+    void keepClearChanged();
 
 private:
     void recentre();

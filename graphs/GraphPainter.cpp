@@ -18,6 +18,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kLargestValue = 1e15;
 // Auto-ranging settles within two paints; the cap only guards against a fault.
 constexpr int kMostPasses = 4;
+// Room between a label and a caption, whose outline reaches past its text.
+constexpr double kCaptionGap = 2;
 
 // The first limit at or beyond target reached from start by adding step and truncating
 // toward zero after each addition, in closed form. A step below 1 counts as 1, so the
@@ -211,6 +213,21 @@ void GraphPainter::paintAxis(QPainter *painter, int width, int height)
     font.setPointSize(std::max(7, state.vertical ? width / 40 : height / 20));
     painter->setFont(font);
 
+    // The captions are drawn over the graph and would hide the labels under them. An
+    // upright graph's labels move as one row, below the captions at its oldest end;
+    // where no row fits there, the labels between the captions keep their place.
+    m_keepClear.clear();
+    for (const QRectF &box : std::as_const(state.keepClear)) {
+        m_keepClear.append(
+            shown(box, height).adjusted(-kCaptionGap, -kCaptionGap, kCaptionGap, kCaptionGap));
+    }
+    m_labelRowTop = 0;
+    if (state.vertical) {
+        QRectF row(0, 0, width, QFontMetricsF(painter->font()).height());
+        if (moveClear(row, width, height))
+            m_labelRowTop = row.top();
+    }
+
     // The order decides which of two overlapping labels shows.
     if (state.min <= 0 && 0 <= state.max)
         drawValueLine(painter, 0, width, height);
@@ -297,7 +314,7 @@ void GraphPainter::drawValueLine(QPainter *painter, qint64 value, int width, int
         }
         if (x + textWidth > width && width > x)
             x = width - textWidth - 2;
-        y = std::max(0.0, start.y() - 2 - textHeight);
+        y = std::max(m_labelRowTop, start.y() - 2 - textHeight);
     } else {
         y = start.y() - textHeight / 2;
         if (y < 0 && y + textHeight > 0)
@@ -307,19 +324,49 @@ void GraphPainter::drawValueLine(QPainter *painter, qint64 value, int width, int
         x = 2;
     }
 
-    const QRectF box(x, y, textWidth, textHeight);
+    QRectF box(x, y, textWidth, textHeight);
+    if (!moveClear(box, width, height))
+        return;
     for (const QRectF &drawn : std::as_const(labelBoxes)) {
         if (drawn.intersects(box))
             return;
     }
     labelBoxes.append(box);
-    QPainterPath path = labelOutline(painter->font(), text).translated(x, y + textHeight);
+    QPainterPath path
+        = labelOutline(painter->font(), text).translated(box.x(), box.y() + textHeight);
     if (m_target == Target::Framebuffer) {
         // The framebuffer shows upside down: the text is mirrored to read upright.
-        const double middle = y + textHeight / 2;
+        const double middle = box.y() + textHeight / 2;
         path = QTransform(1, 0, 0, -1, 0, 2 * middle).map(path);
     }
     painter->fillPath(path, QBrush(state.colorText));
+}
+
+QRectF GraphPainter::shown(const QRectF &box, int height) const
+{
+    if (m_target == Target::Image)
+        return box;
+    return { box.x(), height - box.bottom(), box.width(), box.height() };
+}
+
+bool GraphPainter::moveClear(QRectF &box, int width, int height) const
+{
+    // Each move takes the box past the one it crossed and only ever onward, so it
+    // crosses each keep-clear box at most once.
+    bool moved = false;
+    for (bool again = true; again;) {
+        again = false;
+        for (const QRectF &keep : m_keepClear) {
+            if (!keep.intersects(box))
+                continue;
+            if (state.vertical)
+                box.moveTop(keep.bottom());
+            else
+                box.moveLeft(keep.right());
+            again = moved = true;
+        }
+    }
+    return !moved || (state.vertical ? box.bottom() <= height : box.right() <= width);
 }
 
 bool GraphPainter::checkResize(double dataMax, double dataMin)

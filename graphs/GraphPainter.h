@@ -31,6 +31,9 @@ struct GraphState
     CustomGraph::WrapMode wrapMode = CustomGraph::NoWrap;
     CustomGraph::DrawMode drawMode = CustomGraph::Line;
     double centre = 0;
+    // Boxes in the item's coordinates, as it is shown, that the value labels keep clear
+    // of: the cell's captions, drawn over the graph.
+    QList<QRectF> keepClear;
 };
 
 // Draws a graph: its trace groups as lines (filled, or dimmed under the smoothed curves),
@@ -45,7 +48,8 @@ public:
     explicit GraphPainter(Target target);
 
     GraphState state;
-    // Boxes of the value labels drawn so far in the current axis drawing.
+    // Boxes of the value labels drawn so far in the current axis drawing, in the
+    // painter's coordinates.
     QList<QRectF> labelBoxes;
 
     // Draws everything on a w by h picture that starts out clear, re-drawing it with the
@@ -61,7 +65,18 @@ public:
     [[nodiscard]] QPointF mapXY(QPointF point, int width, int height) const;
     // The label of a value line whose far end lies at end.
     [[nodiscard]] QString labelText(qint64 value, QPointF end, int width, int height) const;
+    // Where the item shows a box of an h pixels high picture, and back: the framebuffer
+    // is shown upside down.
+    [[nodiscard]] QRectF shown(const QRectF &box, int height) const;
 
 private:
+    // Moves a label's box along the time axis, away from the oldest end, past every
+    // keep-clear box that it crosses; false when that takes it off the picture.
+    bool moveClear(QRectF &box, int width, int height) const;
+
     Target m_target;
+    // The keep-clear boxes in the painter's coordinates, with a gap around them.
+    QList<QRectF> m_keepClear;
+    // Where an upright graph's labels share one row along its oldest end.
+    double m_labelRowTop = 0;
 };

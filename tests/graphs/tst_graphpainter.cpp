@@ -6,6 +6,7 @@
 
 #include "graphs/GraphPainter.h"
 
+#include <QDebug>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -34,6 +35,13 @@ QImage paintOn(GraphPainter &painter, int width, int height)
     painter.paint(&p, width, height);
     p.end();
     return image;
+}
+
+QString describe(const QRectF &label, const QRectF &caption)
+{
+    QString text;
+    QDebug(&text).nospace() << "label " << label << " crosses caption " << caption;
+    return text;
 }
 
 GraphState fixedAxis(qint64 min, qint64 max)
@@ -358,6 +366,84 @@ private slots:
         painter.state.wrapMode = CustomGraph::WrapMode(mode);
         painter.state.vertical = vertical;
         QCOMPARE(painter.labelText(value, end, 200, 100), text);
+    }
+
+    // Captions over a graph on a fixed axis -45 to 45 (labels 0, 45 and 45): the labels
+    // keep clear of them, as the item shows the picture. An upright graph's labels move
+    // as one row past the captions at its oldest end (the top of the 32-bit board's
+    // picture; the 64-bit board shows that end at the bottom), or where no row fits
+    // there, only those between the captions stay; a level graph's label that has no
+    // room beside a caption is left out.
+    void labelsKeepClearOfCaptions_data()
+    {
+        QTest::addColumn<bool>("framebuffer");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<QRectF>>("captions");
+        QTest::addColumn<int>("labels");
+
+        const QSize upright(200, 150);
+        const QList<QRectF> top = { QRectF(3, 3, 50, 20), QRectF(147, 3, 50, 20) };
+        const QList<QRectF> bothEnds = { QRectF(0, 0, 200, 20), QRectF(0, 130, 200, 20) };
+        const QList<QRectF> cramped = { QRectF(0, 0, 200, 70), QRectF(0, 80, 200, 70) };
+        // 60 wide: the value caption at the top right leaves the top label no room.
+        const QSize narrow(60, 150);
+        const QList<QRectF> right = { QRectF(10, 3, 47, 20), QRectF(30, 127, 27, 20) };
+        for (const bool framebuffer : { false, true }) {
+            const QByteArray board = framebuffer ? "framebuffer: " : "image: ";
+            QTest::newRow(board + "upright, captions at the top")
+                << framebuffer << true << upright << top << 3;
+            QTest::newRow(board + "upright, captions at both ends")
+                << framebuffer << true << upright << bothEnds << 3;
+            QTest::newRow(board + "upright, no room for a row")
+                << framebuffer << true << upright << cramped << 0;
+            QTest::newRow(board + "upright, short: the label between the captions")
+                << framebuffer << true << QSize(200, 30) << top << 1;
+            QTest::newRow(board + "level, narrow") << framebuffer << false << narrow << right << 2;
+        }
+    }
+
+    void labelsKeepClearOfCaptions()
+    {
+        QFETCH(bool, framebuffer);
+        QFETCH(bool, vertical);
+        QFETCH(QSize, size);
+        QFETCH(QList<QRectF>, captions);
+        QFETCH(int, labels);
+        GraphPainter painter(framebuffer ? GraphPainter::Target::Framebuffer
+                                         : GraphPainter::Target::Image);
+        painter.state = fixedAxis(-45, 45);
+        painter.state.wrapMode = CustomGraph::Wrap180;
+        painter.state.vertical = vertical;
+        painter.state.keepClear = captions;
+        QImage image = paintOn(painter, size.width(), size.height());
+        if (framebuffer)
+            image = image.mirrored();
+
+        QCOMPARE(painter.labelBoxes.size(), labels);
+        for (const QRectF &drawn : std::as_const(painter.labelBoxes)) {
+            const QRectF box = painter.shown(drawn, size.height());
+            for (const QRectF &caption : captions)
+                QVERIFY2(!box.intersects(caption), qPrintable(describe(box, caption)));
+            // An upright graph's labels stay on one row.
+            if (vertical)
+                QCOMPARE(drawn.y(), painter.labelBoxes.first().y());
+        }
+        // What is drawn: the labels' white shows in the picture, never under a caption.
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() < 128 || pixel.green() < 128)
+                    continue;
+                ++white;
+                for (const QRectF &caption : captions) {
+                    QVERIFY2(!caption.contains(x + 0.5, y + 0.5),
+                             qPrintable(QStringLiteral("label ink at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+        QCOMPARE(white > 0, labels > 0);
     }
 
     // A continuous heading graph centred on 100 with the axis -45 to 45: only the value

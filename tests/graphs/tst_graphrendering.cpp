@@ -135,6 +135,34 @@ private slots:
         QCOMPARE(image.pixelColor(oldX - 1, newestRow), QColor(Qt::black));
     }
 
+    // An upright graph with boxes to keep clear across both ends: each board moves its
+    // labels past the box at the end where it shows them (the top on the 32-bit board,
+    // the bottom on the 64-bit one), and no label's white lies under either box.
+    void labelsKeepClear()
+    {
+        graph->setResizable(false);
+        graph->setMax(45);
+        graph->setMin(-45);
+        graph->setVertical(true);
+        const QList<QRectF> boxes = { QRectF(0, 0, 400, 30), QRectF(0, 170, 400, 30) };
+        graph->setKeepClear(boxes);
+        const QImage image = frame();
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() < 128 || pixel.green() < 128)
+                    continue;
+                ++white;
+                for (const QRectF &box : boxes) {
+                    QVERIFY2(!box.contains(x + 0.5, y + 0.5),
+                             qPrintable(QStringLiteral("label at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+        QVERIFY(white > 0);
+    }
+
     // The usual preset (top from the data, bottom fixed at 0) with a steady 12: the
     // picture shows the trace on the axis 0 to 30, and the item learns the new top.
     void autoRangeReachesTheItem()

@@ -3,10 +3,14 @@
 #include "app/Startup.h"
 #include "data/Seams.h"
 #include "graphs/CustomGraph.h"
+#include "graphs/GraphPainter.h"
+#include "menu/PageLayoutTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QUrl>
 
 namespace {
@@ -179,4 +183,38 @@ void ViewHarness::addRemoteDisplay(int node)
     display.page = 1;
     display.channel = 65;
     m_menu->RemoteDisplay(display);
+}
+
+QVariantList ViewHarness::graphLabelBoxes(QObject *graph, bool framebuffer) const
+{
+    QVariantList boxes;
+    const auto *item = qobject_cast<CustomGraph *>(graph);
+    if (!item)
+        return boxes;
+    // Both boards paint the item's whole pixels.
+    const int width = int(item->width());
+    const int height = int(item->height());
+    if (width <= 0 || height <= 0)
+        return boxes;
+    GraphPainter painter(framebuffer ? GraphPainter::Target::Framebuffer
+                                     : GraphPainter::Target::Image);
+    painter.state = item->snapshot();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter device(&image);
+    painter.paint(&device, width, height);
+    device.end();
+    for (const QRectF &box : std::as_const(painter.labelBoxes))
+        boxes.append(painter.shown(box, height));
+    return boxes;
+}
+
+QStringList ViewHarness::pageLayouts(bool portrait) const
+{
+    QStringList layouts;
+    for (const QList<LayoutVariant> &variants : PageLayouts) {
+        for (const LayoutVariant &variant : variants)
+            layouts.append(portrait ? variant.portrait : variant.landscape);
+    }
+    return layouts;
 }

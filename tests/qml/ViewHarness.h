@@ -56,6 +56,11 @@ public:
     Q_INVOKABLE bool openMenuPage(const QStringList &titles);
     // A display on the bus answering the menu's discovery at a node, as "Display (node)".
     Q_INVOKABLE void addRemoteDisplay(int node);
+    // The boxes of a graph item's value labels where the item shows them, as the
+    // 64-bit board's painter (framebuffer) or the 32-bit board's (image) draws its state.
+    Q_INVOKABLE QVariantList graphLabelBoxes(QObject *graph, bool framebuffer) const;
+    // Every ready-made page layout, of one orientation.
+    Q_INVOKABLE QStringList pageLayouts(bool portrait) const;
 
 private:
     Backend *m_backend;

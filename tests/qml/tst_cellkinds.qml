@@ -110,6 +110,72 @@ TestCase {
         compare(findChild(shown[0], "periodCaption").text, "error")
     }
 
+    // Graphs of both directions, with wide captions and the widest labels they draw.
+    readonly property var graphKinds: [
+        { channel: 81, text: "-34.0", value: -34 }, // upright: 180, 90, 0
+        { channel: 135, text: "1013.0", value: 1013 }, // level: four-digit labels
+        { channel: 73, text: "291.7", value: 291.7 }, // upright: "360 0"
+        { channel: 193, text: "117.5", value: 117.5 } // level, filled, grown to 150
+    ]
+
+    function test_graphLabelsClearOfCaptions_data() {
+        const rows = []
+        for (const portrait of [false, true]) {
+            for (const layout of harness.pageLayouts(portrait)) {
+                rows.push({ tag: (portrait ? "portrait " : "landscape ") + layout,
+                            portrait: portrait, layout: layout })
+            }
+        }
+        return rows
+    }
+
+    // Every ready-made layout in both orientations, each cell a graph of every kind in
+    // turn: the labels, where either board's painter draws them, keep clear of the value
+    // and span captions drawn over the graph.
+    function test_graphLabelsClearOfCaptions(row) {
+        harness.write("orientation", row.portrait ? Qt.PortraitOrientation : Qt.LandscapeOrientation)
+        const count = row.layout.split(",").length
+        const crosses = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width
+                          && a.y < b.y + b.height && b.y < a.y + a.height
+        const history = value => Array.from({ length: 800 }, (_, x) => ({ x: x, y: value + 5 * Math.sin(x / 40) }))
+        for (let turn = 0; turn < graphKinds.length; ++turn) {
+            const kinds = Array.from({ length: count }, (_, i) => graphKinds[(i + turn) % graphKinds.length])
+            showPage(row.layout, kinds.map(k => k.channel), kinds.map(() => Backend.GRAPH))
+            // The cells of the last turn are given their new channels.
+            tryVerify(() => cells().every((cell, i) => cell.channel === kinds[i].channel))
+            const shown = cells()
+            // The widest span caption.
+            for (const cell of shown)
+                cell.graphPeriod = 86400
+            for (const kind of graphKinds) {
+                backend.dataForGraph(kind.channel, 86400, history(kind.value))
+                harness.sendValue(kind.channel, kind.text, kind.value)
+            }
+            for (let i = 0; i < count; ++i) {
+                const graph = findChild(shown[i], "graph")
+                const captions = ["textValue", "periodCaption"].map(name => {
+                    const caption = findChild(shown[i], name)
+                    // A caption's box is its text's, whichever way its graph turned.
+                    compare(Qt.size(caption.width, caption.height),
+                            Qt.size(caption.implicitWidth, caption.implicitHeight), name)
+                    return caption.mapToItem(graph, 0, 0, caption.width, caption.height)
+                })
+                for (const framebuffer of [false, true]) {
+                    const boxes = harness.graphLabelBoxes(graph, framebuffer)
+                    const where = `cell ${i}, ${graph.width}x${graph.height}, channel `
+                                + `${kinds[i].channel}, ${framebuffer ? "framebuffer" : "image"}`
+                    verify(boxes.length > 0, `${where}: no label left`)
+                    for (const box of boxes) {
+                        verify(box.x >= 0 && box.y >= 0 && box.x + box.width <= graph.width
+                               && box.y + box.height <= graph.height, `${where}: label ${box} off the graph`)
+                        for (const caption of captions)
+                            verify(!crosses(box, caption), `${where}: label ${box} crosses caption ${caption}`)
+                    }
+                }
+            }
+        }
+    }
+
     // A rule on the page recolours its cell on values of its channel, whichever channel
     // the cell shows, and a rebuilt page starts from the configured colours.
     function test_rulesFollowThePageValues() {

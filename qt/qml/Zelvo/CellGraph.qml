@@ -82,6 +82,12 @@ CellText {
             colorBorder: cellGraph.graphColour
             colorText: cellGraph.textColour
             color: Qt.rgba(colorBorder.r, colorBorder.g, colorBorder.b, 0.3)
+            // The captions lie over the graph: its labels keep clear of them.
+            keepClear: [
+                Qt.rect(textValue.x - x, textValue.y - y, textValue.width, textValue.height),
+                Qt.rect(periodCaption.x - x, periodCaption.y - y, periodCaption.width,
+                        periodCaption.height)
+            ]
 
             // A new length of the time axis needs the history spread over it anew.
             onWidthChanged: if (!vertical) backend.requestNewGraph(cellGraph.cellIndex)
@@ -91,12 +97,10 @@ CellText {
             id: textValue
 
             objectName: "textValue"
-            anchors.top: parent.top
-            anchors.topMargin: 3
-            anchors.right: graph.vertical ? undefined : parent.right
-            anchors.left: graph.vertical ? parent.left : undefined
-            anchors.leftMargin: 3
-            anchors.rightMargin: 3
+            // Both captions are placed, not anchored: swapping a pair of anchors stretches
+            // the item between both for a moment, and it keeps that size, beyond its text.
+            x: graph.vertical ? 3 : parent.width - width - 3
+            y: 3
             text: cellGraph.timedout ? " OFF" : cellGraph.dataString
             textFormat: Text.PlainText
             color: cellGraph.textColour
@@ -109,12 +113,8 @@ CellText {
             id: periodCaption
 
             objectName: "periodCaption"
-            anchors.right: parent.right
-            anchors.rightMargin: 3
-            anchors.top: graph.vertical ? parent.top : undefined
-            anchors.bottom: graph.vertical ? undefined : parent.bottom
-            anchors.topMargin: 3
-            anchors.bottomMargin: 3
+            x: parent.width - width - 3
+            y: graph.vertical ? 3 : parent.height - height - 3
             text: cellGraph._periodText
             textFormat: Text.PlainText
             color: cellGraph.textColour
