@@ -371,6 +371,11 @@ int main(int argc, char *argv[])
     // Every frame on this thread, where the scene's clock drives the animations: the
     // threaded render loop would bring an animation driver of its own.
     qputenv("QSG_RENDER_LOOP", "basic");
+    // A frame asked for is drawn at the scene's next step, as the board draws one every
+    // 16 ms, not after a few ms of the machine's time: which states were drawn on the way
+    // shows in the last frame (the software renderer repaints only what changed, and the
+    // glyph caches of text drawn through OpenGL keep the order of the texts drawn).
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
     SceneClock clock(kSceneStartMs);
     Startup startup(app);
@@ -425,7 +430,9 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
-    if (!grid || !waitFor([grid] { return grid->isVisible(); }))
+    // The window's first frame, drawn when the window server shows it, before the scene
+    // moves on.
+    if (!grid || !waitFor([window, grid] { return window->isExposed() && grid->isVisible(); }))
         return 1;
     if (scene == "graphs") {
         for (const GraphCell &graph : kGraphPage) {
