@@ -82,9 +82,9 @@ QString CounterRate::next()
     const quint64 count = readStat(m_counter);
     if (m_previous == 0) {
         m_previous = count;
-        // Bytes show a bare 0 here, packets a zero in the rate's own notation.
-        return m_divisor > 1 ? QStringLiteral("0 %1").arg(m_unit)
-                             : QStringLiteral("%1 %2").arg(0.0, 0, 'f', 1).arg(m_unit);
+        // A zero in the rate's own notation: a counter that reads 0 (an idle interface, an
+        // unreadable file) comes here at every reading, and must look like any other rate.
+        return QStringLiteral("%1 %2").arg(0.0, 0, 'f', 1).arg(m_unit);
     }
     if (count < m_previous) {
         // The counter went back (interface reset, wrap): no rate for this reading, and

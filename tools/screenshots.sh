@@ -1,21 +1,45 @@
 #!/usr/bin/env bash
-# Makes the screenshots of the running display in docs/ (landscape and portrait), on an
-# 800 by 480 offscreen screen with the software renderer of the 32-bit board.
+# Makes the pictures in docs/ (landscape and portrait) of the display as the board of the
+# build's variant shows it, on an 800 by 480 screen: offscreen with Qt Quick's software
+# renderer, as the 32-bit board draws; on a variant that draws its graphs through OpenGL
+# (arm64), the scenes with graph cells through OpenGL on an X server of their own, as that
+# board draws them. The committed pictures come from the default (arm64) build.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZELVO_BUILD_DIR:-$here/build}
 ZELVO_BUILD_DIR=$build "$here/tools/setup.sh"
 
-screens=$(mktemp --suffix=.json)
-trap 'rm -f "$screens"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+screens=$scratch/screens.json
 cat > "$screens" <<'JSON'
 { "screens": [ { "name": "panel", "x": 0, "y": 0, "width": 800, "height": 480,
                  "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] }
 JSON
+mkdir -m 700 "$scratch/runtime"
 
-shoot() {
-    QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
-        "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
+# A picture depends on the tree alone: nothing of the caller's environment (the board's
+# inputs of tools/device_env.sh, locale, time zone, Qt's and Mesa's variables) reaches a
+# drawing, which runs with these variables only.
+clean=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime"
+       LANG=C.UTF-8 TZ=UTC)
+software() {
+    "${clean[@]}" QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software "$@"
+}
+# The offscreen platform has no OpenGL context: Xvfb and Mesa's software rasteriser.
+opengl() {
+    "${clean[@]}" xvfb-run -a -s "-screen 0 800x480x24" env QT_QPA_PLATFORM=xcb "$@"
+}
+graphs_renderer=software
+grep -q "ZELVO_GRAPH_OPENGL 1" "$build/generated/Variant.h" && graphs_renderer=opengl
+
+shoot() { # picture orientation [scene [theme]]
+    local renderer=software
+    case ${3:-page} in
+        # The scenes whose page shows graph cells.
+        kinds | alarm | graphs) renderer=$graphs_renderer ;;
+    esac
+    $renderer "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
     echo "docs/$1"
 }
 
@@ -40,29 +64,13 @@ for orientation in landscape portrait; do
     for view in colour colourlist layout channel eventlog timer statistics about network remote; do
         shoot "screenshot-$view-$orientation.png" "$orientation" "$view"
     done
+    # A page of nine graph cells over the six spans with a week of simulated history.
+    shoot "screenshot-graphs-$orientation.png" "$orientation" graphs
 done
 
 # Every dial face with its needle, at the dial size of a nine-cell page and of a single
 # cell filling the screen.
 for side in 156 476; do
-    QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
-        "$build/tools/zelvo_dials" "$here/docs/dials-$side.png" "$side"
+    software "$build/tools/zelvo_dials" "$here/docs/dials-$side.png" "$side"
     echo "docs/dials-$side.png"
-done
-
-# A page of nine graph cells over the six spans with a week of simulated history. The
-# 64-bit variant draws graphs through OpenGL, which needs an X server (the offscreen
-# platform has none); the 32-bit variant draws them with the software renderer.
-shoot_graphs() {
-    if grep -q "ZELVO_GRAPH_OPENGL 1" "$build/generated/Variant.h"; then
-        xvfb-run -a -s "-screen 0 800x480x24" env QT_QPA_PLATFORM=xcb \
-            "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
-    else
-        QT_QPA_PLATFORM="offscreen:configfile=$screens" QT_QUICK_BACKEND=software \
-            "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
-    fi
-    echo "docs/$1"
-}
-for orientation in landscape portrait; do
-    shoot_graphs "screenshot-graphs-$orientation.png" "$orientation" graphs
 done

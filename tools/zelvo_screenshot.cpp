@@ -137,28 +137,35 @@ public:
     QList<InterfaceAddress> addresses() const override { return {}; }
 };
 
+// A scene depends on nothing but the tree: every input of the board that the display
+// reads (tools/device_inputs.txt) is set below the scene's home here, whatever the caller
+// set, so that a shell that sourced tools/device_env.sh draws the same bytes as any other.
+
 // This machine's serial ports, GPIO chips and I2C buses are not the board's: the display
 // is pointed at paths below its home that do not exist, and runs on without them.
 void keepOffTheDevices(const QString &home)
 {
     for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP", "ZELVO_ALARM_GPIO_CHIP",
-                              "ZELVO_I2C_DEVICE" }) {
-        if (!qEnvironmentVariableIsSet(name))
-            qputenv(name,
-                    QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
-    }
+                              "ZELVO_I2C_DEVICE" })
+        qputenv(name, QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
+    // The variant's own GPIO lines, display subnet and save hold-back; no start-up timing.
+    for (const char *name : { "ZELVO_KEY_GPIO_LINE", "ZELVO_ALARM_GPIO_LINE", "ZELVO_DISPLAY_SUBNET",
+                              "ZELVO_SAVE_HOLD_MS", "ZELVO_BENCH_FIRST_VALUE" })
+        qunsetenv(name);
+    // An address change would write here, never into this machine's configuration.
+    qputenv("ZELVO_NETWORKD_DIR", QFile::encodeName(home + QStringLiteral("/etc/systemd/network")));
 }
 
 // Nor its sysfs inputs: the board's sensors (supply voltage, hardware strap, CPU and PMIC
 // temperatures), its model and the network counters are files below the home with
-// plausible readings (12 V, 45 °C), as tools/run.sh makes them. What this machine's
-// /sys holds, or lacks (a missing voltage input reads as 0 V), must neither show in a
-// picture nor raise a "Low Voltage" banner over it.
+// plausible readings (12 V, 45 °C; counters of a display that has been on the network a
+// while). What this machine's /sys holds, or lacks (a missing voltage input reads as
+// 0 V), must neither show in a picture nor raise a "Low Voltage" banner over it.
 bool plantBoardReadings(const QString &home)
 {
     struct Reading
     {
-        const char *variable;
+        const char *variable; // nullptr: a file of the folder before it
         const char *file;
         const char *text;
     };
@@ -168,34 +175,27 @@ bool plantBoardReadings(const QString &home)
         { "ZELVO_CPU_TEMP_PATH", "sensors/cpu_temp1_input", "45000\n" },
         { "ZELVO_PMIC_TEMP_PATH", "sensors/pmic_temp1_input", "40000\n" },
         { "ZELVO_DEVICE_TREE_MODEL", "sensors/model", "Dravo i.MX8 display board" },
+        { nullptr, "net/statistics/rx_bytes", "48213376\n" },
+        { nullptr, "net/statistics/tx_bytes", "1920448\n" },
+        { nullptr, "net/statistics/rx_packets", "412880\n" },
+        { nullptr, "net/statistics/tx_packets", "30112\n" },
+        { nullptr, "net/statistics/rx_errors", "0\n" },
+        { nullptr, "net/statistics/tx_errors", "0\n" },
     };
     const QDir dev(home + QStringLiteral("/dev"));
-    const auto plant = [&dev](const QString &file, const char *text) {
-        if (!dev.mkpath(QFileInfo(dev.filePath(file)).path()))
-            return false;
-        QFile out(dev.filePath(file));
-        return out.open(QIODevice::WriteOnly) && out.write(text) == qint64(qstrlen(text));
-    };
     for (const Reading &reading : readings) {
-        if (qEnvironmentVariableIsSet(reading.variable))
-            continue;
-        const QString file = QString::fromLatin1(reading.file);
-        if (!plant(file, reading.text))
+        const QString file = dev.filePath(QString::fromLatin1(reading.file));
+        if (!dev.mkpath(QFileInfo(file).path()))
             return false;
-        qputenv(reading.variable, QFile::encodeName(dev.filePath(file)));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(reading.text) != qint64(qstrlen(reading.text)))
+            return false;
+        if (reading.variable)
+            qputenv(reading.variable, QFile::encodeName(file));
     }
-    if (!qEnvironmentVariableIsSet("ZELVO_NET_STATISTICS_DIR")) {
-        const char *counters[][2] = { { "rx_bytes", "48213376\n" }, { "tx_bytes", "1920448\n" },
-                                      { "rx_packets", "412880\n" }, { "tx_packets", "30112\n" },
-                                      { "rx_errors", "0\n" },       { "tx_errors", "0\n" } };
-        for (const auto &counter : counters) {
-            if (!plant(QStringLiteral("net/statistics/") + QString::fromLatin1(counter[0]),
-                       counter[1]))
-                return false;
-        }
-        qputenv("ZELVO_NET_STATISTICS_DIR",
-                QFile::encodeName(dev.filePath(QStringLiteral("net/statistics"))));
-    }
+    qputenv("ZELVO_NET_STATISTICS_DIR",
+            QFile::encodeName(dev.filePath(QStringLiteral("net/statistics"))));
     return true;
 }
 
@@ -348,7 +348,9 @@ int main(int argc, char *argv[])
     if (!plantBoardReadings(home.path()))
         return 1;
     qputenv("ZELVO_HTTP_PORT", "0"); // not the port of a display running beside it
-    qputenv("QML_XHR_ALLOW_FILE_READ", "1"); // as main sets it: the event log reads its file
+    // As main sets them: the locale, and the event log reads its file.
+    qputenv("LANG", "C.UTF-8");
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
     QDir::setCurrent(home.path());
     QFile serial(home.filePath(QStringLiteral("serial")));
     if (!serial.open(QIODevice::WriteOnly) || serial.write("PNZ4471K209") != 11)
@@ -368,8 +370,12 @@ int main(int argc, char *argv[])
     HostInterfaces::install(&interfaces);
     // Every frame on this thread, where the scene's clock drives the animations: the
     // threaded render loop would bring an animation driver of its own.
-    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
+    qputenv("QSG_RENDER_LOOP", "basic");
+    // A frame asked for is drawn at the scene's next step, as the board draws one every
+    // 16 ms, not after a few ms of the machine's time: which states were drawn on the way
+    // shows in the last frame (the software renderer repaints only what changed, and the
+    // glyph caches of text drawn through OpenGL keep the order of the texts drawn).
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
     SceneClock clock(kSceneStartMs);
     Startup startup(app);
@@ -424,7 +430,9 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     auto *grid = window->findChild<QQuickItem *>(QStringLiteral("gridMain"));
-    if (!grid || !waitFor([grid] { return grid->isVisible(); }))
+    // The window's first frame, drawn when the window server shows it, before the scene
+    // moves on.
+    if (!grid || !waitFor([window, grid] { return window->isExposed() && grid->isVisible(); }))
         return 1;
     if (scene == "graphs") {
         for (const GraphCell &graph : kGraphPage) {

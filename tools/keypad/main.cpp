@@ -49,6 +49,9 @@ const char *const kKeyMap = R"(Keypad:
   k               up and down together (key lock on / off)
   r               page and menu held 10.5 s (keypad reset)
   q  Ctrl-C       quit
+In portrait the display turns the keys with its screen, as its key strip shows them:
+  u, U and the Up arrow then act as down (the menu highlight moves down the list),
+  d, D and the Down arrow as up.
 )";
 
 struct Report
