@@ -1,4 +1,5 @@
 #include "tests/support/FakeMicrocontroller.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/StandIns.h"
 
 #include <QDir>
@@ -63,6 +64,30 @@ private slots:
         QTRY_VERIFY(peer.received().endsWith("WD\n"));
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
+    }
+
+    // A main window that cannot be made (its controls style is not installed) ends the
+    // program once its event loop runs, with exit code -1 and the reason as its only one.
+    void endsWhenItsWindowCannotBeMade()
+    {
+        const ScopedEnv style("QT_QUICK_CONTROLS_STYLE", "NoSuchStyle");
+        QProcess program;
+        start(program);
+        if (QTest::currentTestFailed())
+            return;
+
+        const bool ended = program.waitForFinished(120000);
+        const QByteArray text = log();
+        if (!ended)
+            stop(program);
+        QVERIFY2(ended, text.right(2000).constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 255);
+        const qsizetype reason = text.indexOf("Info: Startup:: The main window could not be created.\n");
+        QVERIFY2(reason >= 0, text.right(2000).constData());
+        QVERIFY2(text.indexOf("==              SHUT DOWN               ==", reason) > reason,
+                 text.right(2000).constData());
+        QVERIFY2(text.indexOf("Shutting down on", reason) < 0, text.right(2000).constData());
     }
 
 private:
