@@ -12,6 +12,7 @@
 #include <functional>
 #include <sys/time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -189,16 +190,21 @@ void AppLifecycle::beginShutDown()
 
 void AppLifecycle::quitBecause(const QString &reason)
 {
-    beginShutDown();
-    qInfo().noquote() << reason;
+    logReason(reason);
     current().quit();
 }
 
 void AppLifecycle::exitBecause(int code, const QString &reason)
 {
-    beginShutDown();
-    qInfo().noquote() << reason;
+    logReason(reason);
     current().exit(code);
+}
+
+void AppLifecycle::logReason(const QString &reason)
+{
+    beginShutDown();
+    if (!std::exchange(current().m_reasonLogged, true))
+        qInfo().noquote() << reason;
 }
 
 DiskSync &DiskSync::current()
