@@ -34,13 +34,17 @@ namespace {
 const QString kLog = QStringLiteral("www/logs/event_logs/temp.log");
 const QByteArray kZip = QByteArray("PK\x03\x04", 4) + QByteArray(64, 'z');
 
-// Keys from the data screen to a page of "This Display" (7 Reset).
+// Keys from the data screen to a page of "This Display" (4 Theme & Orientation, 7 Reset).
 QString displayPage(int row)
 {
     return QStringLiteral("M D D D M") + QStringLiteral(" D").repeated(row) + QStringLiteral(" M");
 }
-// On the "Reset" page, its third row, the "Factory Reset" page of "Cancel" and "Confirm".
+// On the "Reset" page: "Display Restart", "Channel Title Reset", and the "Factory Reset"
+// page of "Cancel" and "Confirm".
+const QString kRestart = displayPage(7) + QStringLiteral(" M");
 const QString kFactoryReset = displayPage(7) + QStringLiteral(" D D M D M");
+// The "Orientation" row's dropdown, from the sandbox's portrait to "Landscape".
+const QString kLandscape = displayPage(4) + QStringLiteral(" D M U M");
 
 // A factory reset to every display, as the display network carries it.
 void sendFactoryReset(ProtocolHandler &protocol)
@@ -107,9 +111,6 @@ private slots:
             ::raise(SIGTERM);
             QTRY_COMPARE(display.sandbox.lifecycle.quitCount, 1);
         }) << QStringList { "Shutting down on SIGTERM." };
-        QTest::newRow("orientation set from the menu")
-            << Ending([](Rig &display) { display.store.SetOrientation(Qt::PortraitOrientation); })
-            << QStringList { "Display orientation Portrait." };
         QTest::newRow("orientation of an adopted configuration") << Ending([](Rig &display) {
             QJsonObject config = display.store.GetConfig();
             config["orientation"] = "portrait";
@@ -121,9 +122,10 @@ private slots:
             file.write(QJsonDocument(StoreSandbox::defaultConfig()).toJson());
             QVERIFY(file.commit());
         }) << QStringList { "DataStore: config.json was replaced, restarting." };
-        QTest::newRow("factory reset (menu, display network)")
-            << Ending([](Rig &display) { display.store.DoFactoryReset(); })
-            << QStringList { "Display reset to finish factory reset." };
+        QTest::newRow("factory reset from the display network") << Ending([](Rig &display) {
+            ProtocolHandler protocol(&display.store, nullptr);
+            sendFactoryReset(protocol);
+        }) << QStringList { "Display reset to finish factory reset." };
         QTest::newRow("factory reset over HTTP") << Ending([](Rig &display) {
             display.ask(QStringLiteral("reset=1"));
         }) << QStringList { "Factory reset successful.", "Display reset to finish factory reset." };
@@ -176,17 +178,31 @@ private slots:
         assertLogged(sandbox, { "Display reset to perform installation of new firmware." });
     }
 
-    void displayRestartFromTheMenuLogsWhy()
+    void menuEndingLogsWhy_data()
     {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("quits");
+        QTest::addColumn<QList<int>>("exitCodes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Display Restart")
+            << kRestart << 0 << QList<int> { 0 } << "Display restart from the menu.";
+        QTest::newRow("Factory Reset")
+            << kFactoryReset << 1 << QList<int>() << "Display reset to finish factory reset.";
+        QTest::newRow("Orientation") << kLandscape << 1 << QList<int>()
+                                     << "Display orientation Landscape.";
+    }
+    void menuEndingLogsWhy()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, quits);
+        QFETCH(QList<int>, exitCodes);
+        QFETCH(QString, reason);
         MenuDriver menu;
         const FloodedLog log;
-        // This Display, down to its "Reset" page.
-        menu.press(QStringLiteral("M D D D M ") + QStringLiteral("D ").repeated(7)
-                   + QStringLiteral("M"));
-        QCOMPARE(menu.title(), QStringLiteral("Reset"));
-        menu.press(QStringLiteral("M"));
-        QCOMPARE(menu.sandbox.lifecycle.exitCodes, QList<int>({ 0 }));
-        assertLogged(menu.sandbox, { "Display restart from the menu." });
+        menu.press(keys);
+        QCOMPARE(menu.sandbox.lifecycle.quitCount, quits);
+        QCOMPARE(menu.sandbox.lifecycle.exitCodes, exitCodes);
+        assertLogged(menu.sandbox, { reason });
     }
 
     // However often and from wherever a factory reset is asked before the end, it is done
