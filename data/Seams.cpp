@@ -88,7 +88,8 @@ private:
             return;
         }
         if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [end] { onceTheLoopRuns(end); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [end] { onceTheLoopRuns(end); }, Qt::QueuedConnection);
     }
 };
 

@@ -83,7 +83,8 @@ private slots:
         QVERIFY2(ended, text.right(2000).constData());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 255);
-        const qsizetype reason = text.indexOf("Info: Startup:: The main window could not be created.\n");
+        const qsizetype reason
+            = text.indexOf("Info: Startup:: The main window could not be created.\n");
         QVERIFY2(reason >= 0, text.right(2000).constData());
         QVERIFY2(text.indexOf("==              SHUT DOWN               ==", reason) > reason,
                  text.right(2000).constData());

@@ -188,8 +188,8 @@ private slots:
             << kRestart << 0 << QList<int> { 0 } << "Display restart from the menu.";
         QTest::newRow("Factory Reset")
             << kFactoryReset << 1 << QList<int>() << "Display reset to finish factory reset.";
-        QTest::newRow("Orientation") << kLandscape << 1 << QList<int>()
-                                     << "Display orientation Landscape.";
+        QTest::newRow("Orientation")
+            << kLandscape << 1 << QList<int>() << "Display orientation Landscape.";
     }
     void menuEndingLogsWhy()
     {
