@@ -151,8 +151,11 @@ public:
     virtual QString GetConfigString();
 
     // Start-up, reload and reset.
-    virtual void DoFactoryReset();
     virtual void UpdateConfig(QJsonDocument document);
+    // Restores the built-in files and ends the program, once in the store's life however
+    // often and from wherever it is asked: the first reset answers every later request.
+    virtual void DoFactoryReset();
+    [[nodiscard]] virtual bool FactoryResetDone() const { return m_factoryResetDone; }
 
     // Device settings.
     virtual void SetBearingMode(bool magnetic);
@@ -332,6 +335,7 @@ private:
     bool m_screensaverActive = false;
     bool m_powerSaveMode = false;
     bool m_splashToggleFromNetwork = false;
+    bool m_factoryResetDone = false;
 
     // The saves of "config.json", "config.ini" and "headings.json", held back together
     // while they come in bursts. Last, so that it goes first and writes what is pending

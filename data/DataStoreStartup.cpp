@@ -16,6 +16,8 @@
 #include <QLockFile>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 // How long a program writing "config.json" in place may take before a file that is
 // still broken is overwritten with the configuration in use.
@@ -220,6 +222,8 @@ void DataStore::restoreBrokenConfig()
 
 void DataStore::DoFactoryReset()
 {
+    if (std::exchange(m_factoryResetDone, true))
+        return;
     // The program ends below; the restored files are read by the next start. Nothing
     // held back or changed from here on may be written over them.
     AppLifecycle::beginShutDown();

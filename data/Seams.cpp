@@ -5,11 +5,14 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <sys/time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -66,12 +69,27 @@ public:
     void quit() override
     {
         beginShutDown();
-        QCoreApplication::quit();
+        onceTheLoopRuns([] { QCoreApplication::quit(); });
     }
     void exit(int code) override
     {
         beginShutDown();
-        QCoreApplication::exit(code);
+        onceTheLoopRuns([code] { QCoreApplication::exit(code); });
+    }
+
+private:
+    // Qt drops an end asked before the event loop runs, and start-up delivers pending
+    // events before it (a main window that failed to load asks for its end so): such an
+    // end is asked again from the loop.
+    static void onceTheLoopRuns(const std::function<void()> &end)
+    {
+        if (QThread::currentThread()->loopLevel() > 0) {
+            end();
+            return;
+        }
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [end] { onceTheLoopRuns(end); }, Qt::QueuedConnection);
     }
 };
 
@@ -173,16 +191,21 @@ void AppLifecycle::beginShutDown()
 
 void AppLifecycle::quitBecause(const QString &reason)
 {
-    beginShutDown();
-    qInfo().noquote() << reason;
+    logReason(reason);
     current().quit();
 }
 
 void AppLifecycle::exitBecause(int code, const QString &reason)
 {
-    beginShutDown();
-    qInfo().noquote() << reason;
+    logReason(reason);
     current().exit(code);
+}
+
+void AppLifecycle::logReason(const QString &reason)
+{
+    beginShutDown();
+    if (!std::exchange(current().m_reasonLogged, true))
+        qInfo().noquote() << reason;
 }
 
 DiskSync &DiskSync::current()

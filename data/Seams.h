@@ -70,12 +70,20 @@ public:
 
     // The one way the program ends itself, a restart included (its environment starts it
     // again): the shut-down begins, the reason is logged as its first line, which no
-    // budget can drop, and the event loop ends through quit() or exit(code).
+    // budget can drop, and the event loop ends through quit() or exit(code). An end has
+    // one reason: once one was logged, a later call (an answered action that runs at
+    // the end another reason began) still ends the loop but logs nothing.
     static void quitBecause(const QString &reason);
     static void exitBecause(int code, const QString &reason);
 
     // The program is about to end: from here on every line it logs reaches the log.
     static void beginShutDown();
+
+private:
+    static void logReason(const QString &reason);
+
+    // Kept by the lifecycle in use, so that each fake a test installs starts afresh.
+    bool m_reasonLogged = false;
 };
 
 class DiskSync

@@ -217,7 +217,9 @@ def scenario_resetstop(app, runs):
             titles += f.read() == defaults
         with open(os.path.join(program.home, "config.ini"), "rb") as f:
             level += b"Lighting%20Level=0\n" in f.read()
-        logged += b"Display reset to finish factory reset." in program.log()
+        # Logged as the reset runs, whichever end comes first; the reason for the end is
+        # then SIGTERM's or the reset's, not both.
+        logged += b"Factory reset successful." in program.log()
         program.remove()
     print("  resetstop  {} runs, SIGTERM 0.1 s after the reset's reply: built-in titles on "
           "disk {}, lighting level 0 {}, reset logged {}".format(runs, titles, level, logged))

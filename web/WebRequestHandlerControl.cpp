@@ -76,8 +76,11 @@ int WebRequestHandler::RequestReset(Pairs &, QString &response)
     const QString text = QStringLiteral("Factory reset successful.");
     response += text;
     DataStore *store = m_store;
-    // Logged as the reset begins, as the first line of the shut-down it leads to.
+    // Logged as the reset begins, as the first line of the shut-down it leads to. A reset
+    // done meanwhile (an earlier request, the menu, the display network) kept this answer.
     PromisedAction::runLater(kFactoryResetDelayMs, this, [store, text] {
+        if (store && store->FactoryResetDone())
+            return;
         AppLifecycle::beginShutDown();
         qInfo().noquote() << text;
         if (store)

@@ -1,5 +1,6 @@
 #include "tests/support/FakeMicrocontroller.h"
 #include "tests/support/ProgramWatch.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/StandIns.h"
 
 #include <QDir>
@@ -63,6 +64,29 @@ private slots:
         QVERIFY(watch.waitFor([&] { return peer.received().endsWith("WD\n"); }, 5000));
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
+    }
+
+    // A main window that cannot be made (its controls style is not installed) ends the
+    // program once its event loop runs, with exit code -1 and the reason as its only one.
+    void endsWhenItsWindowCannotBeMade()
+    {
+        const ScopedEnv style("QT_QUICK_CONTROLS_STYLE", "NoSuchStyle");
+        QProcess program;
+        QVERIFY(start(program));
+
+        const bool ended = program.waitForFinished(120000);
+        const QByteArray text = log();
+        if (!ended)
+            stop(program);
+        QVERIFY2(ended, text.right(2000).constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 255);
+        const qsizetype reason
+            = text.indexOf("Info: Startup:: The main window could not be created.\n");
+        QVERIFY2(reason >= 0, text.right(2000).constData());
+        QVERIFY2(text.indexOf("==              SHUT DOWN               ==", reason) > reason,
+                 text.right(2000).constData());
+        QVERIFY2(text.indexOf("Shutting down on", reason) < 0, text.right(2000).constData());
     }
 
 private:

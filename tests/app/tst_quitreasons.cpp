@@ -6,12 +6,15 @@
 #include "data/DataStore.h"
 #include "data/LogBudget.h"
 #include "data/Logger.h"
+#include "network/KVProtocol.h"
 #include "network/ProtocolHandler.h"
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogWriterInUse.h"
 #include "tests/support/MenuDriver.h"
+#include "tests/support/SavedFiles.h"
 #include "tests/support/StoreSandbox.h"
+#include "web/PromisedAction.h"
 #include "web/WebRequestHandler.h"
 
 #include <QDir>
@@ -30,6 +33,28 @@ namespace {
 
 const QString kLog = QStringLiteral("www/logs/event_logs/temp.log");
 const QByteArray kZip = QByteArray("PK\x03\x04", 4) + QByteArray(64, 'z');
+
+// Keys from the data screen to a page of "This Display" (4 Theme & Orientation, 7 Reset).
+QString displayPage(int row)
+{
+    return QStringLiteral("M D D D M") + QStringLiteral(" D").repeated(row) + QStringLiteral(" M");
+}
+// On the "Reset" page: "Display Restart", "Channel Title Reset", and the "Factory Reset"
+// page of "Cancel" and "Confirm".
+const QString kRestart = displayPage(7) + QStringLiteral(" M");
+const QString kFactoryReset = displayPage(7) + QStringLiteral(" D D M D M");
+// The "Orientation" row's dropdown, from the sandbox's portrait to "Landscape".
+const QString kLandscape = displayPage(4) + QStringLiteral(" D M U M");
+
+// A factory reset to every display, as the display network carries it.
+void sendFactoryReset(ProtocolHandler &protocol)
+{
+    DatagramBytes::Fields fields;
+    fields.records = 1;
+    QByteArray datagram
+        = DatagramBytes::make(fields, DatagramBytes::fastnetFrame(0xFF, 0x05, 0xFE, {}));
+    protocol.HandleMessage(datagram, 0x7F000001, 5000, KVProtocol::cPortFastnet);
+}
 
 // The real log writer for as long as it lives, its budget spent by many sources at once:
 // an ordinary line is left out from here on.
@@ -86,9 +111,6 @@ private slots:
             ::raise(SIGTERM);
             QTRY_COMPARE(display.sandbox.lifecycle.quitCount, 1);
         }) << QStringList { "Shutting down on SIGTERM." };
-        QTest::newRow("orientation set from the menu")
-            << Ending([](Rig &display) { display.store.SetOrientation(Qt::PortraitOrientation); })
-            << QStringList { "Display orientation Portrait." };
         QTest::newRow("orientation of an adopted configuration") << Ending([](Rig &display) {
             QJsonObject config = display.store.GetConfig();
             config["orientation"] = "portrait";
@@ -100,9 +122,10 @@ private slots:
             file.write(QJsonDocument(StoreSandbox::defaultConfig()).toJson());
             QVERIFY(file.commit());
         }) << QStringList { "DataStore: config.json was replaced, restarting." };
-        QTest::newRow("factory reset (menu, display network)")
-            << Ending([](Rig &display) { display.store.DoFactoryReset(); })
-            << QStringList { "Display reset to finish factory reset." };
+        QTest::newRow("factory reset from the display network") << Ending([](Rig &display) {
+            ProtocolHandler protocol(&display.store, nullptr);
+            sendFactoryReset(protocol);
+        }) << QStringList { "Display reset to finish factory reset." };
         QTest::newRow("factory reset over HTTP") << Ending([](Rig &display) {
             display.ask(QStringLiteral("reset=1"));
         }) << QStringList { "Factory reset successful.", "Display reset to finish factory reset." };
@@ -155,17 +178,73 @@ private slots:
         assertLogged(sandbox, { "Display reset to perform installation of new firmware." });
     }
 
-    void displayRestartFromTheMenuLogsWhy()
+    void menuEndingLogsWhy_data()
     {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("quits");
+        QTest::addColumn<QList<int>>("exitCodes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Display Restart")
+            << kRestart << 0 << QList<int> { 0 } << "Display restart from the menu.";
+        QTest::newRow("Factory Reset")
+            << kFactoryReset << 1 << QList<int>() << "Display reset to finish factory reset.";
+        QTest::newRow("Orientation")
+            << kLandscape << 1 << QList<int>() << "Display orientation Landscape.";
+    }
+    void menuEndingLogsWhy()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, quits);
+        QFETCH(QList<int>, exitCodes);
+        QFETCH(QString, reason);
         MenuDriver menu;
         const FloodedLog log;
-        // This Display, down to its "Reset" page.
-        menu.press(QStringLiteral("M D D D M ") + QStringLiteral("D ").repeated(7)
-                   + QStringLiteral("M"));
-        QCOMPARE(menu.title(), QStringLiteral("Reset"));
-        menu.press(QStringLiteral("M"));
-        QCOMPARE(menu.sandbox.lifecycle.exitCodes, QList<int>({ 0 }));
-        assertLogged(menu.sandbox, { "Display restart from the menu." });
+        menu.press(keys);
+        QCOMPARE(menu.sandbox.lifecycle.quitCount, quits);
+        QCOMPARE(menu.sandbox.lifecycle.exitCodes, exitCodes);
+        assertLogged(menu.sandbox, { reason });
+    }
+
+    // However often and from wherever a factory reset is asked before the end, it is done
+    // once: the built-in files written once each, and one reason for the end.
+    void factoryResetRunsOnce_data()
+    {
+        QTest::addColumn<QStringList>("askers");
+        QTest::newRow("ten requests over HTTP") << QStringList(10, QStringLiteral("http"));
+        QTest::newRow("the menu and the display network in an HTTP reset's delay")
+            << QStringList { "http", "menu", "network" };
+    }
+    void factoryResetRunsOnce()
+    {
+        QFETCH(QStringList, askers);
+        MenuDriver display;
+        WebRequestHandler web(display.store.get(), nullptr, nullptr, nullptr);
+        const FloodedLog log;
+        SavedFiles saves(display.sandbox.home.path());
+
+        for (const QString &asker : askers) {
+            if (asker == QLatin1String("http")) {
+                QString reply;
+                web.HandleRequest(QStringLiteral("reset=1"), reply);
+                QVERIFY2(reply.endsWith(QLatin1String("Factory reset successful.")),
+                         qPrintable(reply));
+            } else if (asker == QLatin1String("menu")) {
+                display.press(kFactoryReset);
+            } else {
+                sendFactoryReset(*display.protocol);
+            }
+        }
+        // Every answered reset has had its turn.
+        QTRY_VERIFY_WITH_TIMEOUT(web.findChildren<PromisedAction *>().isEmpty(), 60000);
+
+        QCOMPARE(saves.count(DataFiles::cConfig), 1);
+        QCOMPARE(saves.count(DataFiles::cChannels), 1);
+        QFile defaultTitles(DataFiles::cDefaultChannels);
+        QVERIFY(defaultTitles.open(QIODevice::ReadOnly));
+        QCOMPARE(display.sandbox.home.read(DataFiles::cChannels), defaultTitles.readAll());
+        const QByteArray text = display.sandbox.home.read(kLog);
+        QCOMPARE(text.count("Info: Display reset to finish factory reset.\n"), 1);
+        QVERIFY(text.count("Info: Factory reset successful.\n") <= 1);
     }
 
 private:

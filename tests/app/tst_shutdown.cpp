@@ -146,8 +146,47 @@ private slots:
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QVERIFY(settings.readAll().contains("Lighting%20Level=0\n"));
         const QString text = logText(home);
-        QVERIFY2(text.contains(QStringLiteral("Display reset to finish factory reset.")),
+        QVERIFY2(text.contains(QStringLiteral("Factory reset successful.")),
                  qPrintable(text.right(2000)));
+    }
+
+    // An answered firmware installation that a service stop overtakes ends the program
+    // once, for one reason, and no line after the shut-down banner gives another.
+    void answeredFirmwareQuitOvertakenBySIGTERM()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("www/uploads")));
+        QFile package(home.filePath(QStringLiteral("www/uploads/package.zip")));
+        QVERIFY(package.open(QIODevice::WriteOnly));
+        QVERIFY(package.write(QByteArray("PK\x03\x04", 4) + QByteArray(64, 'z')) > 0);
+        package.close();
+        QProcess program;
+        const quint16 httpPort = freePort();
+        QVERIFY(start(program, home.path(), httpPort));
+        QVERIFY(answers(httpPort));
+
+        QCOMPARE(httpBody(httpPort, QStringLiteral("firmware=package.zip"), {}, kReplyMs),
+                 QByteArray("Firmware file found. Display will reset to perform installation."));
+        QTest::qWait(100);
+        // A firmware quit that won the race on a slow machine has ended it already.
+        if (program.state() != QProcess::NotRunning)
+            QVERIFY(m_program->signal(SIGTERM));
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitCode(), 0);
+
+        // Which comes first depends on the machine's speed; either way there is one.
+        const QString text = logText(home);
+        const qsizetype banner
+            = text.indexOf(QStringLiteral("==              SHUT DOWN               =="));
+        QVERIFY2(banner >= 0, qPrintable(text.right(2000)));
+        qsizetype reasons = 0;
+        for (const QString &reason : { QStringLiteral("Shutting down on SIGTERM."),
+                                       QStringLiteral("Display reset to perform installation of "
+                                                      "new firmware.") }) {
+            reasons += text.count(reason);
+            QVERIFY2(text.indexOf(reason, banner) < 0, qPrintable(text.mid(banner)));
+        }
+        QCOMPARE(reasons, 1);
     }
 
 private:

@@ -1,0 +1,30 @@
+#pragma once
+
+// Counts the saves of the files in one folder, by whichever process: a file put in place
+// by a rename (every save that survives a power cut ends so) or closed after writing under
+// its own name. The kernel reports each one (inotify), so nothing is traced or timed and
+// nothing is missed however fast the saves come.
+
+#include <QHash>
+#include <QString>
+
+class SavedFiles
+{
+public:
+    // A folder that cannot be watched fails the current test (and every count is -1).
+    explicit SavedFiles(const QString &folder);
+    ~SavedFiles();
+    SavedFiles(const SavedFiles &) = delete;
+    SavedFiles &operator=(const SavedFiles &) = delete;
+
+    // How often the file of this name was saved since construction, up to now; -1 when
+    // the kernel dropped events (its queue overflowed) and so the count is not known.
+    [[nodiscard]] int count(const QString &name);
+
+private:
+    void readEvents();
+
+    int m_fd = -1;
+    bool m_overflowed = false;
+    QHash<QString, int> m_saves;
+};
