@@ -2,11 +2,29 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 constexpr qint64 kCap = 1000;
+const QString kFile = QStringLiteral("/uploads/f.bin");
+
+// A download always ends in one of its signals, at the latest when its transfer time-out
+// runs out: waiting longer than that cannot make a slow machine fail a test.
+[[nodiscard]] bool reported(const FileDownloader &downloader,
+                            int timeoutMs = FileDownloader::kDefaultTimeoutMs)
+{
+    QSignalSpy done(&downloader, &FileDownloader::downloaded);
+    QSignalSpy failed(&downloader, &FileDownloader::downloadError);
+    QEventLoop loop;
+    QObject::connect(&downloader, &FileDownloader::downloaded, &loop, &QEventLoop::quit);
+    QObject::connect(&downloader, &FileDownloader::downloadError, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs + 30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done.count() + failed.count() > 0;
+}
 }
 
 class TestFileDownloader : public QObject
@@ -28,18 +46,18 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, announceLength);
         LocalHttpServer server;
-        server.serve(QStringLiteral("/uploads/f.bin"),
-                     { 200, "application/zip", body, announceLength });
+        server.serve(kFile, { 200, "application/zip", body, announceLength });
 
-        FileDownloader downloader(server.url(QStringLiteral("/uploads/f.bin")), nullptr, kCap);
+        FileDownloader downloader(server.url(kFile), nullptr, kCap);
         QSignalSpy done(&downloader, &FileDownloader::downloaded);
         QSignalSpy failed(&downloader, &FileDownloader::downloadError);
-        QVERIFY(done.wait());
+        QVERIFY(reported(downloader));
 
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().first().toByteArray(), body);
         QCOMPARE(downloader.downloadedData(), body);
-        QCOMPARE(failed.count(), 0);
-        QCOMPARE(server.requests(), QStringList { QStringLiteral("/uploads/f.bin") });
+        QCOMPARE(server.requests(), QStringList { kFile });
     }
 
     void failuresEndInOneError_data()
@@ -67,11 +85,14 @@ private slots:
         LocalHttpServer server;
         server.serve(QStringLiteral("/x"), { status, "text/plain", body, announceLength, silent });
         LogCapture log;
+        // Only the silent server waits out the time-out; a short one for the others could
+        // run out on a busy machine before their answer is read.
+        const int timeoutMs = silent ? 300 : FileDownloader::kDefaultTimeoutMs;
 
-        FileDownloader downloader(server.url(QStringLiteral("/x")), nullptr, kCap, 300);
+        FileDownloader downloader(server.url(QStringLiteral("/x")), nullptr, kCap, timeoutMs);
         QSignalSpy done(&downloader, &FileDownloader::downloaded);
         QSignalSpy failed(&downloader, &FileDownloader::downloadError);
-        QVERIFY(failed.wait());
+        QVERIFY(reported(downloader, timeoutMs));
         QTest::qWait(20);
 
         QCOMPARE(failed.count(), 1);
@@ -85,8 +106,11 @@ private slots:
     void emptyAddressFails()
     {
         FileDownloader downloader(QUrl(), nullptr, kCap);
+        QSignalSpy done(&downloader, &FileDownloader::downloaded);
         QSignalSpy failed(&downloader, &FileDownloader::downloadError);
-        QVERIFY(failed.wait());
+        QVERIFY(reported(downloader));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(done.count(), 0);
     }
 };
 
