@@ -1,4 +1,5 @@
 #include "network/FileDownloader.h"
+#include "tests/network/RequestHold.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 
@@ -57,7 +58,40 @@ private slots:
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().first().toByteArray(), body);
         QCOMPARE(downloader.downloadedData(), body);
-        QCOMPARE(server.requests(), QStringList { kFile });
+        // An answer ended by the close may bring Qt's second request for the same file
+        // (answerEndedByCloseBeforeTheRequestIsOff); with its length announced, it is one.
+        if (announceLength)
+            QCOMPARE(server.requests(), QStringList { kFile });
+        else
+            QCOMPARE(server.requests().count(kFile), server.requests().size());
+    }
+
+    // A quick hub and a busy display: the whole answer, ended by the close, is in before
+    // Qt's network thread has returned from sending the request. Qt 6.4 then takes the
+    // close for a connection lost before the answer, reads the answer all the same, and
+    // sends the GET once more on a new connection, whose answer it drops. The display
+    // stays with the first answer: one report, the file once, also after the second
+    // answer has come in.
+    void answerEndedByCloseBeforeTheRequestIsOff()
+    {
+        const QByteArray body(kCap, 'e');
+        LocalHttpServer server;
+        server.serve(kFile, { 200, "application/zip", body, false });
+        RequestHold hold;
+
+        FileDownloader downloader(server.url(kFile), nullptr, kCap);
+        QSignalSpy done(&downloader, &FileDownloader::downloaded);
+        QSignalSpy failed(&downloader, &FileDownloader::downloadError);
+        QVERIFY(reported(downloader));
+        QVERIFY2(hold.held() > 0,
+                 "the request was not held: the hold no longer reaches Qt's writes");
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(hold.held(), 2, 60000);
+
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toByteArray(), body);
+        QCOMPARE(downloader.downloadedData(), body);
     }
 
     void failuresEndInOneError_data()
