@@ -173,7 +173,7 @@ private slots:
         fields.type = 'S';
         fields.subtype = 17; // update
         QByteArray datagram = DatagramBytes::make(fields, "{UP~package.zip}");
-        protocol.HandleMessage(datagram, 0x7F000001, 5000, 2050);
+        protocol.HandleMessage(datagram, hub.ipv4(), 5000, 2050);
         QTRY_COMPARE(sandbox.lifecycle.quitCount, 1);
         assertLogged(sandbox, { "Display reset to perform installation of new firmware." });
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr quint32 kLocalHost = 0x7F000001;
+constexpr quint32 kFromHub = 0; // the address the hub's server listens on, once it does
 constexpr quint32 kStranger = 0x7F000002;
 constexpr quint8 kServiceUpdate = 17;
 constexpr quint8 kServiceSplash = 19;
@@ -57,14 +57,14 @@ private:
     std::unique_ptr<DataStore> m_store;
     std::unique_ptr<ProtocolHandler> m_handler;
 
-    void request(quint8 service, const QByteArray &text, quint32 from = kLocalHost)
+    void request(quint8 service, const QByteArray &text, quint32 from = kFromHub)
     {
         DatagramBytes::Fields f;
         f.protocolClass = 'A';
         f.type = 'S';
         f.subtype = service;
         QByteArray datagram = DatagramBytes::make(f, text);
-        m_handler->HandleMessage(datagram, from, 5000, 2050);
+        m_handler->HandleMessage(datagram, from == kFromHub ? m_server->ipv4() : from, 5000, 2050);
     }
     // Waits until every downloader has reported and been released.
     [[nodiscard]] bool settled() const
@@ -219,20 +219,20 @@ private slots:
         QTest::addColumn<quint32>("from");
         QTest::addColumn<QString>("warning");
         QTest::newRow("package without ZIP signature")
-            << kServiceUpdate << QByteArray("{UP~f}") << QByteArray("MZ not a zip") << kLocalHost
+            << kServiceUpdate << QByteArray("{UP~f}") << QByteArray("MZ not a zip") << kFromHub
             << "ProtocolHandler:: Downloaded update is not a ZIP package.";
         QTest::newRow("update without a file name")
-            << kServiceUpdate << QByteArray("{UP}") << QByteArray() << kLocalHost
+            << kServiceUpdate << QByteArray("{UP}") << QByteArray() << kFromHub
             << kDownloadError + "QNetworkReply::ProtocolUnknownError";
         QTest::newRow("update with two values")
-            << kServiceUpdate << QByteArray("{UP~a~b}") << QByteArray() << kLocalHost
+            << kServiceUpdate << QByteArray("{UP~a~b}") << QByteArray() << kFromHub
             << kDownloadError + "QNetworkReply::ProtocolUnknownError";
         QTest::newRow("file missing on the server")
-            << kServiceSplash << QByteArray("{SP~f}") << QByteArray() << kLocalHost
+            << kServiceSplash << QByteArray("{SP~f}") << QByteArray() << kFromHub
             << kDownloadError + "QNetworkReply::ContentNotFoundError";
         QTest::newRow("image over the cap")
             << kServiceSplash << QByteArray("{SP~f}") << QByteArray(8 * 1024 * 1024 + 1, 'i')
-            << kLocalHost << "FileDownloader:: Download larger than 8388608 bytes, aborted: \"%1\"";
+            << kFromHub << "FileDownloader:: Download larger than 8388608 bytes, aborted: \"%1\"";
         QTest::newRow("update from another host")
             << kServiceUpdate << QByteArray("{UP~f}") << zip() << kStranger
             << "ProtocolHandler:: Ignored update request from \"127.0.0.2\" (not the download "

@@ -1,14 +1,27 @@
 #include "tests/support/LocalHttpServer.h"
 
+#include <QRandomGenerator>
 #include <QTcpSocket>
 
 namespace {
 constexpr qsizetype kMaxRequestBytes = 16 * 1024;
+
+// An address of its own in 127.1.0.0 to 127.255.255.254, clear of the 127.0.0.x that tests
+// name. A client of another test aiming at a port this server happens to reuse finds
+// nothing here, and the ports that finished connections hold in TIME_WAIT (the server
+// closes first) stay on their own addresses: copies of a test run at once cannot use up
+// the ports of one shared address.
+QHostAddress ownLoopbackAddress()
+{
+    return QHostAddress(0x7F000000u | QRandomGenerator::global()->bounded(0x010000u, 0xFFFFFFu));
+}
 }
 
 LocalHttpServer::LocalHttpServer()
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
+    if (!m_server.listen(ownLoopbackAddress(), 0) && !m_server.listen(QHostAddress::LocalHost, 0))
+        qFatal("LocalHttpServer: cannot listen on the loopback interface: %s",
+               qPrintable(m_server.errorString()));
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             socket->setParent(this);
@@ -20,7 +33,7 @@ LocalHttpServer::LocalHttpServer()
 
 QString LocalHttpServer::hostAndPort() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1:%2").arg(m_server.serverAddress().toString()).arg(port());
 }
 
 QUrl LocalHttpServer::url(const QString &path) const

@@ -1,7 +1,8 @@
 #pragma once
 
-// A small HTTP server on 127.0.0.1 with an ephemeral port, for tests of everything that
-// downloads. Each path answers with a chosen status, type and body, or never answers.
+// A small HTTP server on a loopback address of its own with an ephemeral port, for tests
+// of everything that downloads. Each path answers with a chosen status, type and body, or
+// never answers.
 
 #include <QByteArray>
 #include <QHash>
@@ -30,7 +31,9 @@ public:
 
     void serve(const QString &path, const Reply &reply) { m_replies.insert(path, reply); }
     [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
-    // "127.0.0.1:<port>"
+    // Its IPv4 address, for a test that sends as the hub this server stands for.
+    [[nodiscard]] quint32 ipv4() const { return m_server.serverAddress().toIPv4Address(); }
+    // "127.a.b.c:<port>"
     [[nodiscard]] QString hostAndPort() const;
     [[nodiscard]] QUrl url(const QString &path) const;
     // The paths requested so far, in order.
