@@ -85,7 +85,11 @@ private slots:
         QVERIFY(reported(downloader));
         QVERIFY2(hold.held() > 0,
                  "the request was not held: the hold no longer reaches Qt's writes");
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(server.requests().size() == 2,
+                                  "Qt did not send the GET again: if its HTTP channel no "
+                                  "longer does, require one request in bodyArrivesWhole and "
+                                  "drop this wait",
+                                  60000);
         QTRY_COMPARE_WITH_TIMEOUT(hold.held(), 2, 60000);
 
         QCOMPARE(failed.count(), 0);
