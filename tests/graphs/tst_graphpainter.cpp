@@ -5,6 +5,7 @@
 // upside down).
 
 #include "graphs/GraphPainter.h"
+#include "tests/support/LabelInk.h"
 
 #include <QDebug>
 #include <QImage>
@@ -430,20 +431,9 @@ private slots:
                 QCOMPARE(drawn.y(), painter.labelBoxes.first().y());
         }
         // What is drawn: the labels' white shows in the picture, never under a caption.
-        int white = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                if (pixel.red() < 128 || pixel.green() < 128)
-                    continue;
-                ++white;
-                for (const QRectF &caption : captions) {
-                    QVERIFY2(!caption.contains(x + 0.5, y + 0.5),
-                             qPrintable(QStringLiteral("label ink at %1,%2").arg(x).arg(y)));
-                }
-            }
-        }
-        QCOMPARE(white > 0, labels > 0);
+        const LabelInk ink = labelInk(image, captions);
+        QVERIFY2(ink.inBox.isEmpty(), qPrintable(ink.inBox));
+        QCOMPARE(ink.pixels > 0, labels > 0);
     }
 
     // A continuous heading graph centred on 100 with the axis -45 to 45: only the value

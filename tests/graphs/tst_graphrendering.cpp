@@ -5,6 +5,7 @@
 
 #include "Variant.h"
 #include "graphs/CustomGraph.h"
+#include "tests/support/LabelInk.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -147,20 +148,9 @@ private slots:
         const QList<QRectF> boxes = { QRectF(0, 0, 400, 30), QRectF(0, 170, 400, 30) };
         graph->setKeepClear(boxes);
         const QImage image = frame();
-        int white = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                if (pixel.red() < 128 || pixel.green() < 128)
-                    continue;
-                ++white;
-                for (const QRectF &box : boxes) {
-                    QVERIFY2(!box.contains(x + 0.5, y + 0.5),
-                             qPrintable(QStringLiteral("label at %1,%2").arg(x).arg(y)));
-                }
-            }
-        }
-        QVERIFY(white > 0);
+        const LabelInk ink = labelInk(image, boxes);
+        QVERIFY2(ink.inBox.isEmpty(), qPrintable(ink.inBox));
+        QVERIFY(ink.pixels > 0);
     }
 
     // The usual preset (top from the data, bottom fixed at 0) with a steady 12: the
