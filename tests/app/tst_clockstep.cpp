@@ -6,6 +6,9 @@
 // and a day either way, and still turn " OFF" once they stop. A step is judged only by
 // samples at which every value was fresh; with too few of them (a sender starved on a
 // loaded machine) the test skips and says so rather than pass having checked nothing.
+// The test runs in a network namespace of its own where the machine allows one: on the
+// machine's network any other display a test run starts binds the same fixed port, and
+// the last socket bound to it takes every unicast datagram, the simulator's included.
 
 #include "app/Startup.h"
 #include "data/DataStore.h"
@@ -13,6 +16,7 @@
 #include "network/KVProtocol.h"
 #include "tests/support/BusSimulator.h"
 #include "tests/support/HttpExchange.h"
+#include "tests/support/PrivateNetwork.h"
 #include "tests/support/ProgramSandbox.h"
 #include "tests/support/ShownCells.h"
 #include "web/WebSocket.h"
@@ -42,6 +46,9 @@ const QList<int> kChannels { 73, 85, 109, 193, 256 };
 constexpr qint64 kWatchMs = 6000;
 constexpr qint64 kStaleMs = 5000;
 constexpr int kMinFreshSamples = 10;
+
+// Why the test shares the machine's network, or empty in a namespace of its own.
+QString g_sharedNetwork;
 
 // Sets libfaketime's offset of the wall clock from the real one, in seconds.
 bool setWallOffset(qint64 seconds)
@@ -146,15 +153,23 @@ private slots:
             // the sender this much has not let the step be checked.
             if (fresh < kMinFreshSamples || freshLate == 0)
                 QSKIP(qPrintable(QStringLiteral("the step to %1 s could not be checked, the "
-                                                "sender starved on a loaded machine: every "
-                                                "value was fresh in %2 of %3 samples, %4 of "
-                                                "them after the cells' 5-s staleness time; %5 "
-                                                "needed, one after it")
+                                                "values stopped coming: every value was fresh "
+                                                "in %2 of %3 samples, %4 of them after the "
+                                                "cells' 5-s staleness time; %5 needed, one "
+                                                "after it. %6")
                                      .arg(offset)
                                      .arg(fresh)
                                      .arg(samples)
                                      .arg(freshLate)
-                                     .arg(kMinFreshSamples)));
+                                     .arg(kMinFreshSamples)
+                                     .arg(g_sharedNetwork.isEmpty()
+                                                  ? QStringLiteral("The sender starved on a "
+                                                                   "loaded machine.")
+                                                  : QStringLiteral("On the machine's network "
+                                                                   "(%1), another program that "
+                                                                   "bound the display's port may "
+                                                                   "have taken them.")
+                                                            .arg(g_sharedNetwork))));
         }
 
         // Values that stop still turn " OFF", in the cells and over HTTP, the wall clock
@@ -165,5 +180,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClockStep)
+int main(int argc, char *argv[])
+{
+    // Before any thread exists, so that every thread of the test, and the simulator it
+    // starts, live in the namespace.
+    g_sharedNetwork = enterPrivateLoopback();
+    QGuiApplication app(argc, argv);
+    if (!g_sharedNetwork.isEmpty())
+        qInfo("on the machine's network: %s", qPrintable(g_sharedNetwork));
+    TestClockStep test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_clockstep.moc"
