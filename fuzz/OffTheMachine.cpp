@@ -1,14 +1,9 @@
 #include "fuzz/OffTheMachine.h"
 
 #include "data/Seams.h"
-#include "tests/support/StandIns.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -42,26 +37,20 @@ void installInert()
     CommandRunner::install(&commands);
 }
 
+// A home that could not be made would put the stand-ins below the working directory.
+QString madeHome(const QTemporaryDir &home)
+{
+    if (!home.isValid())
+        qFatal("OffTheMachine: no home: %s", qPrintable(home.errorString()));
+    return home.path();
+}
+
 } // namespace
 
 OffTheMachine::OffTheMachine()
+    : m_standIns(madeHome(m_home))
 {
     installInert();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString failure
-        = m_home.isValid() ? StandIns::make(m_home.path(), environment) : m_home.errorString();
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "OffTheMachine: no stand-ins below %s: %s\n",
-                     qPrintable(m_home.path()), qPrintable(failure));
-        std::abort();
-    }
-    QStringList names { QStringLiteral("PATH") };
-    for (const StandIns::Input &input : StandIns::inputs()) {
-        if (!input.name.isEmpty() && input.kind != StandIns::Input::Command)
-            names << input.name;
-    }
-    for (const QString &name : names)
-        qputenv(name.toUtf8().constData(), environment.value(name).toLocal8Bit());
     qputenv("ZELVO_HOME", QFile::encodeName(m_home.path()));
 }
 

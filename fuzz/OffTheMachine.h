@@ -6,6 +6,8 @@
 // make them from (tools/device_inputs.txt), and an application end, a disk sync and
 // external commands that do nothing. A stand-in that cannot be made ends the fuzzer.
 
+#include "tests/support/StandIns.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,6 +22,8 @@ public:
 
 private:
     QTemporaryDir m_home;
+    // Made after the home, below it.
+    StandIns::Scoped m_standIns;
 };
 
 // The store reads and writes its files relative to the working directory: the home while
