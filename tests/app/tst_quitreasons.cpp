@@ -221,6 +221,7 @@ private slots:
         WebRequestHandler web(display.store.get(), nullptr, nullptr, nullptr);
         const FloodedLog log;
         SavedFiles saves(display.sandbox.home.path());
+        QVERIFY2(saves.failure().isEmpty(), qPrintable(saves.failure()));
 
         for (const QString &asker : askers) {
             if (asker == QLatin1String("http")) {

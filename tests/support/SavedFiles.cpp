@@ -1,6 +1,6 @@
 #include "tests/support/SavedFiles.h"
 
-#include <QTest>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -15,12 +15,11 @@ SavedFiles::SavedFiles(const QString &folder)
                                IN_MOVED_TO | IN_CLOSE_WRITE)
             >= 0)
         return;
-    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    m_failure = QStringLiteral("cannot watch %1: %2")
+                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    QTest::qFail(qPrintable(QStringLiteral("cannot watch %1: %2").arg(folder, why)), __FILE__,
-                 __LINE__);
 }
 
 SavedFiles::~SavedFiles()

@@ -11,7 +11,8 @@
 class SavedFiles
 {
 public:
-    // A folder that cannot be watched fails the current test (and every count is -1).
+    // A folder that cannot be watched leaves every count -1 and says why in failure():
+    // the test checks that before it acts, since a constructor cannot stop it.
     explicit SavedFiles(const QString &folder);
     ~SavedFiles();
     SavedFiles(const SavedFiles &) = delete;
@@ -20,11 +21,14 @@ public:
     // How often the file of this name was saved since construction, up to now; -1 when
     // the kernel dropped events (its queue overflowed) and so the count is not known.
     [[nodiscard]] int count(const QString &name);
+    // Empty while the folder is watched.
+    [[nodiscard]] QString failure() const { return m_failure; }
 
 private:
     void readEvents();
 
     int m_fd = -1;
     bool m_overflowed = false;
+    QString m_failure;
     QHash<QString, int> m_saves;
 };
