@@ -1,0 +1,44 @@
+#pragma once
+
+// A small file system of the test's own (tmpfs) laid over a folder, as the flash of a
+// display that fills up or is remounted read-only for a moment: writes really fail with
+// ENOSPC or EROFS, whoever makes them, and no real disk is filled.
+//
+// It is mounted in a mount namespace of the calling thread's own, which nothing outside
+// sees and which is gone with the process. Only threads started after the first SmallDisk
+// see it (a mount namespace belongs to a thread); the working directory is entered anew
+// at every change, since it would keep pointing below the mount.
+
+#include <QString>
+
+class SmallDisk
+{
+public:
+    // Lays the small file system over folder and copies what folder held onto it. A
+    // machine that refuses (no right to make a mount namespace) leaves failure() saying
+    // why: the test skips with it, since a constructor cannot stop it.
+    explicit SmallDisk(const QString &folder, qint64 sizeBytes = 512 * 1024);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    // Empty while the small file system lies over the folder.
+    [[nodiscard]] QString failure() const { return m_failure; }
+
+    // Takes every free block: a write that needs room fails.
+    [[nodiscard]] bool fill();
+    // Remounts it read-only: every write fails. Fails itself (EBUSY) while a file on it
+    // is open for writing, as a remount on the board would.
+    [[nodiscard]] bool makeReadOnly();
+    // Writable again, with the room that fill() took given back.
+    [[nodiscard]] bool giveRoom();
+
+private:
+    [[nodiscard]] bool remount(bool readOnly);
+    void enterWorkingDirectoryAgain() const;
+
+    QString m_folder;
+    QString m_failure;
+    bool m_mounted = false;
+    bool m_readOnly = false;
+};
