@@ -46,9 +46,8 @@ bool SaveCoalescer::request(const QString &file)
             entry.pending = true;
             return true;
         }
-        entry.pending = false;
         entry.savedAtOnce = true;
-        return entry.save();
+        return save(entry);
     }
     return false;
 }
@@ -57,11 +56,24 @@ void SaveCoalescer::flush()
 {
     const SafeSave::WithoutDiskSync fileByFile;
     for (File &entry : m_files) {
-        if (entry.pending) {
-            entry.pending = false;
-            (void)entry.save();
-        }
+        if (entry.pending)
+            (void)save(entry);
     }
+}
+
+bool SaveCoalescer::save(File &entry)
+{
+    entry.pending = !entry.save();
+    // The disk refused it (full, or read-only for a moment): tried again at the window's
+    // end while it refuses, never oftener.
+    if (entry.pending && !m_window->isActive())
+        m_window->start(windowMs());
+    return !entry.pending;
+}
+
+int SaveCoalescer::windowMs() const
+{
+    return m_restMs > 0 ? m_restMs : kRetryWithoutHoldMs;
 }
 
 void SaveCoalescer::windowEnded()
@@ -72,7 +84,7 @@ void SaveCoalescer::windowEnded()
         return;
     // What the window's end writes starts a window of its own, so that a steady flood
     // is saved once a window.
-    m_window->start(m_restMs);
+    m_window->start(windowMs());
     flush();
 }
 

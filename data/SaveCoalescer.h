@@ -19,9 +19,11 @@ class SingleShotTimer;
 // window's changes.
 //
 // A held-back save is still a promise: every orderly end writes what is pending
-// (flush(), also on the application's aboutToQuit). Whatever replaces the files as a
-// whole (a factory reset) retires the coalescer first, so that nothing pending or later
-// is written over it.
+// (flush(), also on the application's aboutToQuit). A save that fails (a full or
+// read-only flash) stays pending, changes made meanwhile join it, and it is tried again at
+// each window's end until the disk takes it. Whatever replaces the files as a whole (a
+// factory reset) retires the coalescer first, so that nothing pending or later is written
+// over it.
 class SaveCoalescer : public QObject
 {
     Q_OBJECT
@@ -32,8 +34,10 @@ public:
     // own (config.ini's settings object is kept clean by SettingsFile).
     using Save = std::function<bool()>;
 
-    // restMs 0: nothing is held back.
+    // restMs 0: nothing is held back; a failed save is still tried again, after
+    // kRetryWithoutHoldMs.
     explicit SaveCoalescer(int restMs, QObject *parent = nullptr);
+    static constexpr int kRetryWithoutHoldMs = 1000;
     ~SaveCoalescer() override;
 
     // A file whose saves are held back; saves at the end of a window go in this order.
@@ -42,7 +46,7 @@ public:
     // Saves file now, or at the end of the running window. False when a save made now
     // failed, when the file is unknown or when the coalescer is retired.
     bool request(const QString &file);
-    // Writes every pending file now.
+    // Writes every pending file now; those that fail stay pending.
     void flush();
     // Forgets what is pending and refuses every later request.
     void retire();
@@ -58,6 +62,9 @@ private:
         bool savedAtOnce = false;
     };
 
+    // Saves entry now; a failure leaves it pending. True on success.
+    bool save(File &entry);
+    [[nodiscard]] int windowMs() const;
     void windowEnded();
 
     QList<File> m_files;

@@ -18,9 +18,16 @@ void SettingsFile::setValue(const QString &key, const QVariant &value)
 
 bool SettingsFile::save()
 {
+    // A settings object keeps the first error it meets for good, so a save writes through
+    // an object of its own, whose status is this save's result alone. The changes are let
+    // go only once they are in the file: what a refused write leaves in Qt's shared copy
+    // of the file is no more than they hold, and the next save writes it with them.
+    QSettings writer(m_settings.fileName(), QSettings::IniFormat);
     for (auto change = m_changes.cbegin(); change != m_changes.cend(); ++change)
-        m_settings.setValue(change.key(), change.value());
+        writer.setValue(change.key(), change.value());
+    writer.sync();
+    if (writer.status() != QSettings::NoError)
+        return false;
     m_changes.clear();
-    m_settings.sync();
-    return m_settings.status() == QSettings::NoError;
+    return true;
 }

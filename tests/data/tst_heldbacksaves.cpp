@@ -1,7 +1,9 @@
 #include "data/DataStore.h"
 #include "network/ProtocolHandler.h"
 #include "tests/support/FakeTimers.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/StoreSandbox.h"
 
 #include <QFile>
@@ -17,7 +19,8 @@
 
 // The saves of "config.json", "config.ini" and "headings.json" while the display network
 // changes them in bursts: a single change is saved at once, a burst once a second, and
-// what is held back is written at every orderly end and dropped by a factory reset.
+// what is held back is written at every orderly end and dropped by a factory reset. A save
+// that fails (a full or read-only flash) stays held back until the disk takes it.
 class TestHeldBackSaves : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,9 @@ class TestHeldBackSaves : public QObject
     enum Kind { Lighting, Page, PreferredSource, Title };
     // What else reads "config.ini" between the changes of a burst.
     enum Reader { NoReader, DownloadServer, SettingsObject };
+    // How the flash refuses a save, and what ends the refusal's wait.
+    enum Refusal { Full, ReadOnly };
+    enum Then { WindowEnds, OrderlyEnd };
 
     static constexpr int kCommandsASecond = 10;
     static constexpr int kSeconds = 5;
@@ -41,6 +47,8 @@ private slots:
         m_sandbox = std::make_unique<StoreSandbox>();
         m_hold = std::make_unique<ScopedEnv>("ZELVO_SAVE_HOLD_MS", "1000");
         m_timers = std::make_unique<FakeTimers>();
+        // The home on a small disk of its own, which the failing saves fill or lock.
+        m_disk = std::make_unique<SmallDisk>(m_sandbox->home.path());
         m_store = std::make_unique<DataStore>();
         m_sandbox->lifecycle.quitCount = 0;
         // The saves of the start are a change of their own: a quiet second after them.
@@ -49,6 +57,7 @@ private slots:
     void cleanup()
     {
         m_store.reset();
+        m_disk.reset();
         m_timers.reset();
         m_hold.reset();
         m_sandbox.reset();
@@ -170,7 +179,110 @@ private slots:
         QVERIFY(settingsText().contains("Current%20Page=0"));
     }
 
+    // A lighting change and a page change whose saves the disk refuses stay held back: once
+    // the disk takes writes again they reach it with no other change to carry them, within
+    // the window or at an orderly end that comes at once.
+    void refusedSaveIsTriedAgain_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<int>("then");
+        QTest::newRow("full, the window ends") << int(Full) << int(WindowEnds);
+        QTest::newRow("full, an orderly end at once") << int(Full) << int(OrderlyEnd);
+        QTest::newRow("read-only, the window ends") << int(ReadOnly) << int(WindowEnds);
+        QTest::newRow("read-only, an orderly end at once") << int(ReadOnly) << int(OrderlyEnd);
+    }
+    void refusedSaveIsTriedAgain()
+    {
+        QFETCH(int, refusal);
+        QFETCH(int, then);
+        if (!m_disk->failure().isEmpty())
+            QSKIP(qPrintable(noSmallDisk()));
+        const LogCapture log;
+        QVERIFY(refuse(Refusal(refusal)));
+        m_store->SetLightingLevel(4, QStringLiteral("Korvel Protocol"));
+        m_store->SetActivePage(2);
+        m_timers->advance(100);
+        QVERIFY2(log.count("Datastore: Failed to save config") >= 1,
+                 qPrintable(log.lines().join('\n')));
+        QVERIFY(!log.texts(QtWarningMsg).filter("DataStore: Failed to save settings").isEmpty());
+
+        // Tried again at every window's end while the disk refuses, and no oftener.
+        const int settingsFailures
+            = log.texts(QtWarningMsg).filter("Failed to save settings").size();
+        m_timers->advance(2000);
+        QCOMPARE(
+            log.texts(QtWarningMsg).filter("Failed to save settings").size() - settingsFailures, 2);
+        QVERIFY(!settingsText().contains("Lighting%20Level=4\n"));
+
+        QVERIFY(m_disk->giveRoom());
+        if (Then(then) == WindowEnds) {
+            m_timers->advance(1000);
+        } else {
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+        QVERIFY2(settingsText().contains("Lighting%20Level=4\n"), settingsText().constData());
+        QVERIFY(settingsText().contains("Current%20Page=2\n"));
+        QCOMPARE(m_sandbox->readConfig().value("activepage").toInt(), 2);
+    }
+
+    // A failed save of config.ini leaves nothing behind: the next good save neither logs a
+    // failure nor skips the syncs that make it survive a power cut.
+    void goodSaveAfterARefusedOneIsSynced()
+    {
+        if (!m_disk->failure().isEmpty())
+            QSKIP(qPrintable(noSmallDisk()));
+        QVERIFY(refuse(ReadOnly));
+        m_store->SetLightingLevel(4, QStringLiteral("Korvel Protocol"));
+        QVERIFY(m_disk->giveRoom());
+        m_timers->advance(3000);
+        QVERIFY(settingsText().contains("Lighting%20Level=4\n"));
+
+        // A single change after a quiet window: saved at once, with the whole-disk sync
+        // that ends every sync of config.ini in place.
+        const LogCapture log;
+        const int syncs = m_sandbox->sync.count;
+        m_store->SetLightingLevel(2, QStringLiteral("Korvel Protocol"));
+        QVERIFY(settingsText().contains("Lighting%20Level=2\n"));
+        QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.lines().join('\n')));
+        QCOMPARE(m_sandbox->sync.count - syncs, 1);
+    }
+
+    // A factory reset made while a refused save waits is what stays on disk.
+    void factoryResetWinsOverARefusedSave()
+    {
+        if (!m_disk->failure().isEmpty())
+            QSKIP(qPrintable(noSmallDisk()));
+        QFile defaults(DataFiles::cDefaultChannels);
+        QVERIFY(defaults.open(QIODevice::ReadOnly));
+        const QByteArray defaultTitles = defaults.readAll();
+
+        QVERIFY(refuse(Full));
+        setTitles("Refused");
+        m_store->SetActivePage(2);
+        m_store->SetLightingLevel(4, QStringLiteral("Korvel Protocol"));
+        QVERIFY(m_disk->giveRoom());
+        m_store->DoFactoryReset();
+
+        m_timers->advance(3000);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        m_store.reset();
+        QCOMPARE(m_sandbox->home.read(DataFiles::cChannels), defaultTitles);
+        QCOMPARE(m_sandbox->readConfig().value("activepage").toInt(), 0);
+        QVERIFY2(settingsText().contains("Current%20Page=0\n"), settingsText().constData());
+        QVERIFY(settingsText().contains("Lighting%20Level=0\n"));
+    }
+
 private:
+    [[nodiscard]] QString noSmallDisk() const
+    {
+        return QStringLiteral("no small disk of the test's own here: ") + m_disk->failure();
+    }
+    [[nodiscard]] bool refuse(Refusal refusal) const
+    {
+        return refusal == Full ? m_disk->fill() : m_disk->makeReadOnly();
+    }
     static void kinds()
     {
         QTest::addColumn<int>("kind");
@@ -261,6 +373,7 @@ private:
     std::unique_ptr<StoreSandbox> m_sandbox;
     std::unique_ptr<ScopedEnv> m_hold;
     std::unique_ptr<FakeTimers> m_timers;
+    std::unique_ptr<SmallDisk> m_disk;
     std::unique_ptr<DataStore> m_store;
 };
 
