@@ -191,21 +191,27 @@ void AppLifecycle::beginShutDown()
 
 void AppLifecycle::quitBecause(const QString &reason)
 {
-    logReason(reason);
-    current().quit();
+    endBecause({ true, 0 }, reason);
 }
 
 void AppLifecycle::exitBecause(int code, const QString &reason)
 {
-    logReason(reason);
-    current().exit(code);
+    endBecause({ false, code }, reason);
 }
 
-void AppLifecycle::logReason(const QString &reason)
+void AppLifecycle::endBecause(const End &end, const QString &reason)
 {
     beginShutDown();
-    if (!std::exchange(current().m_reasonLogged, true))
+    AppLifecycle &lifecycle = current();
+    if (!lifecycle.m_firstEnd) {
+        lifecycle.m_firstEnd = end;
         qInfo().noquote() << reason;
+    }
+    const End &first = *lifecycle.m_firstEnd;
+    if (first.quit)
+        lifecycle.quit();
+    else
+        lifecycle.exit(first.code);
 }
 
 DiskSync &DiskSync::current()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Home {
 // The working directory of the program: $ZELVO_HOME, or "/opt/Zelvo".
 [[nodiscard]] QString root();
@@ -71,8 +73,11 @@ public:
     // The one way the program ends itself, a restart included (its environment starts it
     // again): the shut-down begins, the reason is logged as its first line, which no
     // budget can drop, and the event loop ends through quit() or exit(code). An end has
-    // one reason: once one was logged, a later call (an answered action that runs at
-    // the end another reason began) still ends the loop but logs nothing.
+    // one reason, and its exit code is that reason's: the first end asked decides both. A
+    // later call logs nothing and asks for the first end again, since Qt ends the loop
+    // with the last code asked before it returns (two ends in one pass, or two asked
+    // before the loop runs). One asked once the loop has returned (at aboutToQuit, where
+    // an answered action may run) changes nothing.
     static void quitBecause(const QString &reason);
     static void exitBecause(int code, const QString &reason);
 
@@ -80,10 +85,15 @@ public:
     static void beginShutDown();
 
 private:
-    static void logReason(const QString &reason);
+    struct End
+    {
+        bool quit = true;
+        int code = 0;
+    };
+    static void endBecause(const End &end, const QString &reason);
 
     // Kept by the lifecycle in use, so that each fake a test installs starts afresh.
-    bool m_reasonLogged = false;
+    std::optional<End> m_firstEnd;
 };
 
 class DiskSync

@@ -1,7 +1,10 @@
 #include "data/Seams.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 class TestSeams : public QObject
 {
@@ -35,6 +38,22 @@ private slots:
         qputenv("ZELVO_TEST_DEVICE", "/tmp/pty");
         QCOMPARE(SystemPaths::get("ZELVO_TEST_DEVICE", QStringLiteral("/dev/x")), QStringLiteral("/tmp/pty"));
         qunsetenv("ZELVO_TEST_DEVICE");
+    }
+
+    // The program's own lifecycle, which a process has once: the first end asked decides
+    // the exit code and the reason logged, whether the ends come before the event loop
+    // runs (a window that failed to load, then a signal during start-up) or in one pass
+    // of it.
+    void firstEndDecidesCodeAndReason()
+    {
+        const LogCapture log;
+        AppLifecycle::exitBecause(-1, QStringLiteral("main window could not be created"));
+        AppLifecycle::quitBecause(QStringLiteral("Stopped by signal 15."));
+        QCOMPARE(QCoreApplication::exec(), -1);
+
+        QTimer::singleShot(0, [] { AppLifecycle::quitBecause(QStringLiteral("later")); });
+        QCOMPARE(QCoreApplication::exec(), -1);
+        QCOMPARE(log.texts(QtInfoMsg), QStringList { "main window could not be created" });
     }
 };
 
