@@ -95,6 +95,7 @@ ALLOWED = re.compile(r"""^(
     | /dev/dri(/.*)?                                     # Mesa: the machine's GPU, if any
     | /sys/devices/system/cpu/(online|possible|present)  # the C library's and libuv's CPU count
     | /sys/fs/selinux                                    # libselinux (coreutils, Xvfb): on?
+    | /sys/fs/smackfs                                    # libmount (a check's own tmpfs): on?
     | /sys/dev/block/\d+:\d+ | /sys/fs/ext4/[^/]+        # xauth: the file system of its file
 )$""", re.X)
 

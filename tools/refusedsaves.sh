@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Refused-save check. Starts the display with its home on a small file system of its own
+# (a tmpfs in a private mount and network namespace), and changes the page, the lighting
+# level and the bearing mode over HTTP while the home is full, and again while it is
+# read-only. Then it gives the room back and checks, with no further change:
+#   - the last values reach config.json, config.ini and headings.json;
+#   - once they are there, no save failure is logged, also not by the next single change;
+#   - a change refused, room given back and SIGTERM at once: the value is on disk after
+#     the orderly end, and the display ended with status 0.
+#
+#   tools/refusedsaves.sh [-b BUILD] [-k]
+#
+# BUILD defaults to ./build (built beforehand: tools/setup.sh); -k keeps a copy of the
+# home. Exits 77 (skipped) where no private mount namespace can be made (it needs root).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+build=$PWD/build
+keep=0
+usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+while getopts "b:kh" option; do
+    case $option in
+        b) build=$(cd "$OPTARG" && pwd) ;;
+        k) keep=1 ;;
+        *) usage ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ $# -eq 0 ] || usage
+
+app=$build/appZelvo
+[ -x "$app" ] || { echo "refusedsaves: $app missing (build first: tools/setup.sh)" >&2; exit 2; }
+
+# A bound on waits, never a measure: the unit tests time the window with a clock of their own.
+wait_s=30
+
+# Mounts of our own that nothing else sees, and the display's ports to ourselves.
+if [ -z "${REFUSEDSAVES_NS:-}" ]; then
+    if unshare -m -n --propagation private true 2>/dev/null; then
+        exec env REFUSEDSAVES_NS=1 unshare -m -n --propagation private "$0" -b "$build" \
+            $([ $keep = 1 ] && echo -k)
+    fi
+    echo "refusedsaves: skipped: no private mount namespace can be made here" >&2
+    exit 77
+fi
+ip link set lo up
+
+program_pid=
+stop_all() {
+    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+    wait 2>/dev/null
+    # The small file system goes with the namespace: what a look needs is copied out.
+    cp -a "$home/." "$work/home" 2>/dev/null
+    umount -l "$home" 2>/dev/null
+}
+# shellcheck source=tools/check_home.sh
+source "$here/tools/check_home.sh"
+zelvo_check_home refusedsaves "$keep" stop_all
+mount -t tmpfs -o size=16m,mode=0755 refusedsaves "$home"
+
+export ZELVO_HOME=$home QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
+export ZELVO_DISPLAY_SUBNET=127.0.0.0/8 ZELVO_HTTP_PORT=18080
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=tools/device_env.sh
+source "$here/tools/device_env.sh"
+zelvo_device_environment "$home"
+log=$home/www/logs/event_logs/temp.log
+filler=$home/.filler
+
+failures=0
+fail() { failures=$((failures + 1)); echo "refusedsaves: FAIL: $*" >&2; }
+ask() { curl -s -m 5 "http://127.0.0.1:$ZELVO_HTTP_PORT/?$1" > /dev/null || fail "no answer to ?$1"; }
+log_size() { stat -c %s "$log" 2>/dev/null || echo 0; }
+log_since() { tail -c +"$(($1 + 1))" "$log" 2>/dev/null || true; }
+fill() {
+    dd if=/dev/zero of="$filler" bs=64k 2>/dev/null || true
+    [ "$(df --output=avail "$home" | tail -1)" -eq 0 ] || fail "the home did not fill up"
+}
+# The files hold: lighting level, page, and the bearing mode's letter in the titles.
+holds() {
+    grep -qx "Lighting%20Level=$1" "$home/config.ini" \
+        && grep -qx "Current%20Page=$2" "$home/config.ini" \
+        && [ "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["activepage"])' \
+                "$home/config.json" 2>/dev/null)" = "$2" ] \
+        && grep -q "\"Heading %$3\"" "$home/headings.json"
+}
+on_disk() { # what, lighting, page, bearing letter
+    local deadline=$((SECONDS + wait_s))
+    until holds "$2" "$3" "$4"; do
+        [ $SECONDS -lt $deadline ] || break
+        sleep 0.1
+    done
+    holds "$2" "$3" "$4" || fail "$1: the files do not hold lighting $2, page $3, bearings %$4:
+$(grep -E 'Lighting|Page' "$home/config.ini"; grep -o '"activepage": [0-9]*' "$home/config.json"; grep -o '"Heading %.\"' "$home/headings.json")"
+}
+
+"$app" > "$work/display.out" 2>&1 &
+program_pid=$!
+deadline=$((SECONDS + 4 * wait_s))
+until curl -s -m 1 "http://127.0.0.1:$ZELVO_HTTP_PORT/?version=1" > /dev/null; do
+    kill -0 "$program_pid" 2>/dev/null || { fail "the display ended at start"; exit 1; }
+    [ $SECONDS -lt $deadline ] || { fail "the display did not answer HTTP"; exit 1; }
+    sleep 0.1
+done
+sleep 1.5
+
+echo "refusedsaves: the home full: lighting 4, page 1, true bearings"
+fill
+ask lighting=4
+ask page=1
+ask bearingmode=true
+sleep 1.5
+holds 4 1 T && fail "the saves went through on a full home"
+
+echo "refusedsaves: the home read-only: lighting 2, page 2"
+mount -o remount,ro "$home" || fail "the home could not be made read-only"
+ask lighting=2
+ask page=2
+sleep 1.5
+holds 2 2 T && fail "the saves went through on a read-only home"
+
+echo "refusedsaves: room again, no change made"
+mount -o remount,rw "$home"
+rm -f "$filler"
+on_disk "once the room is back" 2 2 T
+# A save refused just before the room came back may log its line just after; from here on
+# every line is of a save made with room.
+from=$(log_size)
+echo "refusedsaves: a single change after a quiet window: lighting 1"
+sleep 1.5
+ask lighting=1
+on_disk "the next change" 1 2 T
+failed=$(log_since "$from" | grep -i 'failed to save' || true)
+[ -z "$failed" ] || fail "failure lines after the room came back:
+$failed"
+
+echo "refusedsaves: refused, room given back and SIGTERM at once: lighting 4"
+sleep 1.5
+fill
+ask lighting=4
+rm -f "$filler"
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+[ $status -eq 0 ] || fail "the display ended with status $status"
+on_disk "after the orderly end" 4 2 T
+
+if [ $failures -gt 0 ]; then
+    echo "refusedsaves: $failures failures" >&2
+    exit 1
+fi
+echo "refusedsaves: passed"
