@@ -6,7 +6,7 @@
 // make them from (tools/device_inputs.txt), and an application end, a disk sync and
 // external commands that do nothing. A stand-in that cannot be made ends the fuzzer.
 
-#include "tests/support/StandIns.h"
+#include "tests/support/StandInList.h"
 
 #include <QString>
 #include <QTemporaryDir>

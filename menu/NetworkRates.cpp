@@ -82,9 +82,10 @@ QString CounterRate::next()
     const quint64 count = readStat(m_counter);
     if (m_previous == 0) {
         m_previous = count;
-        // A zero in the rate's own notation: a counter that reads 0 (an idle interface, an
-        // unreadable file) comes here at every reading, and must look like any other rate.
-        return QStringLiteral("%1 %2").arg(0.0, 0, 'f', 1).arg(m_unit);
+        // Bytes show a bare 0 while their counter has not counted (the first reading, and
+        // every reading of a counter that reads 0), packets a zero in their own notation.
+        return m_divisor > 1 ? QStringLiteral("0 %1").arg(m_unit)
+                             : QStringLiteral("%1 %2").arg(0.0, 0, 'f', 1).arg(m_unit);
     }
     if (count < m_previous) {
         // The counter went back (interface reset, wrap): no rate for this reading, and

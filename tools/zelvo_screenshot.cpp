@@ -28,12 +28,13 @@
 #include "menu/MenuDefines.h"
 #include "menu/MenuHandler.h"
 #include "network/DisplayNetwork.h"
+#include "tests/support/StandInList.h"
 #include "tools/SceneClock.h"
 #include "tools/SimulatedHistory.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHashSeed>
 #include <QImage>
@@ -44,6 +45,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
@@ -138,65 +140,42 @@ public:
 };
 
 // A scene depends on nothing but the tree: every input of the board that the display
-// reads (tools/device_inputs.txt) is set below the scene's home here, whatever the caller
-// set, so that a shell that sourced tools/device_env.sh draws the same bytes as any other.
+// reads gets the stand-in of tools/device_inputs.txt below the scene's home (main), with
+// the list's plausible readings (12 V, 45 °C), whatever the caller set, so that a shell
+// that sourced tools/device_env.sh draws the same bytes as any other. This machine's
+// serial ports, GPIO chips, I2C buses and /sys are not the board's: what they hold, or
+// lack (a missing voltage input reads as 0 V), must neither show in a picture nor raise a
+// "Low Voltage" banner over it.
 
-// This machine's serial ports, GPIO chips and I2C buses are not the board's: the display
-// is pointed at paths below its home that do not exist, and runs on without them.
-void keepOffTheDevices(const QString &home)
+// The network page's counters are the scene's own, written before the list's stand-ins,
+// which keep a file that is there: those of a display that has been on the network a
+// while, not the list's idle interface that has never counted.
+bool plantNetworkCounters(const QString &home)
 {
-    for (const char *name : { "ZELVO_SERIAL_DEVICE", "ZELVO_KEY_GPIO_CHIP", "ZELVO_ALARM_GPIO_CHIP",
-                              "ZELVO_I2C_DEVICE" })
-        qputenv(name, QFile::encodeName(home + QStringLiteral("/dev/") + QString::fromLatin1(name)));
-    // The variant's own GPIO lines, display subnet and save hold-back; no start-up timing.
+    const QDir counters(StandIns::path(home, QStringLiteral("ZELVO_NET_STATISTICS_DIR")));
+    if (!counters.mkpath(QStringLiteral(".")))
+        return false;
+    const std::pair<const char *, QByteArray> readings[] = {
+        { "rx_bytes", "48213376\n" }, { "tx_bytes", "1920448\n" }, { "rx_packets", "412880\n" },
+        { "tx_packets", "30112\n" },  { "rx_errors", "0\n" },      { "tx_errors", "0\n" },
+    };
+    for (const auto &[name, text] : readings) {
+        QFile out(counters.filePath(QString::fromLatin1(name)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            return false;
+    }
+    return true;
+}
+
+// The variant's own GPIO lines, display subnet and save hold-back; no start-up timing.
+// The list's display network is loopback, where a display run beside the bus simulator
+// hears it; a scene has no interface on the variant's subnet (NoInterfaces) and hears
+// nothing.
+void keepToTheVariant()
+{
     for (const char *name : { "ZELVO_KEY_GPIO_LINE", "ZELVO_ALARM_GPIO_LINE", "ZELVO_DISPLAY_SUBNET",
                               "ZELVO_SAVE_HOLD_MS", "ZELVO_BENCH_FIRST_VALUE" })
         qunsetenv(name);
-    // An address change would write here, never into this machine's configuration.
-    qputenv("ZELVO_NETWORKD_DIR", QFile::encodeName(home + QStringLiteral("/etc/systemd/network")));
-}
-
-// Nor its sysfs inputs: the board's sensors (supply voltage, hardware strap, CPU and PMIC
-// temperatures), its model and the network counters are files below the home with
-// plausible readings (12 V, 45 °C; counters of a display that has been on the network a
-// while). What this machine's /sys holds, or lacks (a missing voltage input reads as
-// 0 V), must neither show in a picture nor raise a "Low Voltage" banner over it.
-bool plantBoardReadings(const QString &home)
-{
-    struct Reading
-    {
-        const char *variable; // nullptr: a file of the folder before it
-        const char *file;
-        const char *text;
-    };
-    const Reading readings[] = {
-        { "ZELVO_VOLTAGE_PATH", "sensors/in_voltage0_raw", "1300\n" },
-        { "ZELVO_HARDWARE_VERSION_PATH", "sensors/in_voltage1_raw", "0\n" },
-        { "ZELVO_CPU_TEMP_PATH", "sensors/cpu_temp1_input", "45000\n" },
-        { "ZELVO_PMIC_TEMP_PATH", "sensors/pmic_temp1_input", "40000\n" },
-        { "ZELVO_DEVICE_TREE_MODEL", "sensors/model", "Dravo i.MX8 display board" },
-        { nullptr, "net/statistics/rx_bytes", "48213376\n" },
-        { nullptr, "net/statistics/tx_bytes", "1920448\n" },
-        { nullptr, "net/statistics/rx_packets", "412880\n" },
-        { nullptr, "net/statistics/tx_packets", "30112\n" },
-        { nullptr, "net/statistics/rx_errors", "0\n" },
-        { nullptr, "net/statistics/tx_errors", "0\n" },
-    };
-    const QDir dev(home + QStringLiteral("/dev"));
-    for (const Reading &reading : readings) {
-        const QString file = dev.filePath(QString::fromLatin1(reading.file));
-        if (!dev.mkpath(QFileInfo(file).path()))
-            return false;
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write(reading.text) != qint64(qstrlen(reading.text)))
-            return false;
-        if (reading.variable)
-            qputenv(reading.variable, QFile::encodeName(file));
-    }
-    qputenv("ZELVO_NET_STATISTICS_DIR",
-            QFile::encodeName(dev.filePath(QStringLiteral("net/statistics"))));
-    return true;
 }
 
 // A few lines as the log writer leaves them, for the viewers to show; dated after the
@@ -344,9 +323,10 @@ int main(int argc, char *argv[])
 
     QTemporaryDir home;
     qputenv("ZELVO_HOME", QFile::encodeName(home.path()));
-    keepOffTheDevices(home.path());
-    if (!plantBoardReadings(home.path()))
+    if (!plantNetworkCounters(home.path()))
         return 1;
+    const StandIns::Scoped standIns(home.path());
+    keepToTheVariant();
     qputenv("ZELVO_HTTP_PORT", "0"); // not the port of a display running beside it
     // As main sets them: the locale, and the event log reads its file.
     qputenv("LANG", "C.UTF-8");

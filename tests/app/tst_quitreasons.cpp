@@ -12,7 +12,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogWriterInUse.h"
 #include "tests/support/MenuDriver.h"
-#include "tests/support/SavedFiles.h"
+#include "tests/support/SaveCounter.h"
 #include "tests/support/StoreSandbox.h"
 #include "web/PromisedAction.h"
 #include "web/WebRequestHandler.h"
@@ -220,7 +220,7 @@ private slots:
         MenuDriver display;
         WebRequestHandler web(display.store.get(), nullptr, nullptr, nullptr);
         const FloodedLog log;
-        SavedFiles saves(display.sandbox.home.path());
+        SaveCounter saves(display.sandbox.home.path());
         QVERIFY2(saves.failure().isEmpty(), qPrintable(saves.failure()));
 
         for (const QString &asker : askers) {

@@ -45,7 +45,8 @@ private slots:
         QProcess program;
         const quint16 httpPort = freePort();
         QVERIFY(start(program, home.path(), httpPort));
-        QVERIFY(answers(httpPort));
+        if (!answers(httpPort))
+            return;
 
         // A burst of titles: the first is saved at once, the rest are held back.
         constexpr int kTitles = 20;
@@ -56,9 +57,11 @@ private slots:
         // The datagrams of one port are read in order: once this value is shown, every
         // title before it has arrived.
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
-        QVERIFY(showsValue(httpPort));
+        if (!showsValue(httpPort))
+            return;
 
-        QVERIFY(m_program->signal(signalNumber));
+        if (!m_program->signal(signalNumber))
+            return;
         QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -94,17 +97,21 @@ private slots:
         });
         const quint16 httpPort = freePort();
         QVERIFY(start(program, home.path(), httpPort));
-        QVERIFY(answers(httpPort));
+        if (!answers(httpPort))
+            return;
 
-        QVERIFY(m_program->signal(SIGHUP));
-        QVERIFY(m_program->signal(SIGINT));
+        if (!m_program->signal(SIGHUP))
+            return;
+        if (!m_program->signal(SIGINT))
+            return;
         // A caught signal is answered in the next pass of the event loop; two requests
         // answered one after the other come after it.
         for (int i = 0; i < 2; ++i)
             QVERIFY(!httpBody(httpPort, QStringLiteral("version=1"), {}, kReplyMs).isEmpty());
         QCOMPARE(program.state(), QProcess::Running);
 
-        QVERIFY(m_program->signal(SIGTERM));
+        if (!m_program->signal(SIGTERM))
+            return;
         QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -123,19 +130,22 @@ private slots:
         QProcess program;
         const quint16 httpPort = freePort();
         QVERIFY(start(program, home.path(), httpPort));
-        QVERIFY(answers(httpPort));
+        if (!answers(httpPort))
+            return;
         // Held back: a title a little after a first one, and a lighting level.
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x02, QByteArray("\x64\0First", 7)));
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x02, QByteArray("\x64\0Mine", 6)));
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
-        QVERIFY(showsValue(httpPort));
+        if (!showsValue(httpPort))
+            return;
         QCOMPARE(httpBody(httpPort, QStringLiteral("lighting=4"), {}, kReplyMs),
                  QByteArray("Lighting set to level: 4"));
 
         QCOMPARE(httpBody(httpPort, QStringLiteral("reset=1"), {}, kReplyMs),
                  QByteArray("Factory reset successful."));
         QTest::qWait(100);
-        QVERIFY(m_program->signal(SIGTERM));
+        if (!m_program->signal(SIGTERM))
+            return;
         QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitCode(), 0);
 
@@ -163,14 +173,15 @@ private slots:
         QProcess program;
         const quint16 httpPort = freePort();
         QVERIFY(start(program, home.path(), httpPort));
-        QVERIFY(answers(httpPort));
+        if (!answers(httpPort))
+            return;
 
         QCOMPARE(httpBody(httpPort, QStringLiteral("firmware=package.zip"), {}, kReplyMs),
                  QByteArray("Firmware file found. Display will reset to perform installation."));
         QTest::qWait(100);
         // A firmware quit that won the race on a slow machine has ended it already.
-        if (program.state() != QProcess::NotRunning)
-            QVERIFY(m_program->signal(SIGTERM));
+        if (program.state() != QProcess::NotRunning && !m_program->signal(SIGTERM))
+            return;
         QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitCode(), 0);
 
@@ -194,25 +205,21 @@ private:
     // a program that has ended fails the test at once.
     [[nodiscard]] bool answers(quint16 httpPort)
     {
-        return m_program
-            && m_program->waitFor(
-                [httpPort] {
-                    return !httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty();
-                },
-                180000);
+        return m_program->waitFor(
+            [httpPort] { return !httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty(); },
+            180000);
     }
 
     // Once the value sent last is shown over HTTP. An empty answer is none: a program that
     // has ended shows nothing.
     [[nodiscard]] bool showsValue(quint16 httpPort)
     {
-        return m_program
-            && m_program->waitFor(
-                [httpPort] {
-                    const QByteArray shown = httpBody(httpPort, QStringLiteral("fieldid=65"), {});
-                    return !shown.isEmpty() && !shown.contains("OFF");
-                },
-                120000);
+        return m_program->waitFor(
+            [httpPort] {
+                const QByteArray shown = httpBody(httpPort, QStringLiteral("fieldid=65"), {});
+                return !shown.isEmpty() && !shown.contains("OFF");
+            },
+            120000);
     }
 
     static QString logText(const QTemporaryDir &home)

@@ -82,7 +82,8 @@ private:
                 && std::all_of(files.begin(), files.end(),
                                [](const QString &file) { return QFile::exists(file); });
         };
-        QVERIFY(watch.waitFor(ready, 60000));
+        if (!watch.waitFor(ready, 60000))
+            return;
         QVERIFY2(watch.isRunning(), qPrintable(watch.describe()));
         program.terminate();
         if (!program.waitForFinished(10000)) {

@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(menu.title(), QStringLiteral("Network Statistics"));
         QCOMPARE(menu.rows().value(0).value("active").toInt(), 1);
         QCOMPARE(data.rows,
-                 QStringList({ "RX Rate=0.0 KB/s", "TX Rate=0.0 KB/s", "RX Packets=0.0 pkt/s",
+                 QStringList({ "RX Rate=0 KB/s", "TX Rate=0 KB/s", "RX Packets=0.0 pkt/s",
                                "TX Packets=0.0 pkt/s", "RX Errors=0.00 %", "TX Errors=0.00 %",
                                "IP Address=172.16.39.1" }));
 
@@ -388,8 +388,8 @@ private slots:
             = [&] { return int(menu.log.texts(QtWarningMsg).filter("Failed to open:").size()); };
         menu.press("+500 +500 +500 +500");
         QCOMPARE(reported(), 1);
-        // A counter that reads 0 at every reading shows the same notation as a moving one.
-        QCOMPARE(data.rows.at(1), QStringLiteral("TX Rate=0.0 KB/s"));
+        // A byte counter that reads 0 has not counted: a bare 0 at every reading.
+        QCOMPARE(data.rows.at(1), QStringLiteral("TX Rate=0 KB/s"));
         menu.press("P +500 M +500 +500");
         QCOMPARE(menu.title(), QStringLiteral("Network Statistics"));
         QCOMPARE(reported(), 2);

@@ -54,25 +54,27 @@ bool ProgramWatch::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-bool ProgramWatch::waitFor(const std::function<bool()> &condition, int timeoutMs)
+bool ProgramWatch::waitFor(const std::function<bool()> &condition, int timeoutMs, const char *file,
+                           int line)
 {
     // The condition is asked once more after the end: what the program did just before
     // it ended (its last log line, a file it wrote) still counts.
     (void)QTest::qWaitFor([&] { return condition() || !isRunning(); }, timeoutMs);
     if (condition())
         return true;
-    fail(isRunning() ? QStringLiteral("waited %1 ms in vain; ").arg(timeoutMs) : QString());
+    fail(isRunning() ? QStringLiteral("waited %1 ms in vain; ").arg(timeoutMs) : QString(), file,
+         line);
     return false;
 }
 
-bool ProgramWatch::signal(int number)
+bool ProgramWatch::signal(int number, const char *file, int line)
 {
     // processId() is 0 once the process has ended, and kill(0, …) would signal the test's
     // own process group.
     const qint64 id = isRunning() ? m_process->processId() : 0;
     if (id > 0 && ::kill(pid_t(id), number) == 0)
         return true;
-    fail(QStringLiteral("signal %1 not sent: ").arg(number));
+    fail(QStringLiteral("signal %1 not sent: ").arg(number), file, line);
     return false;
 }
 
@@ -116,7 +118,7 @@ void ProgramWatch::readOutput()
         m_output = m_output.right(kKeptBytes);
 }
 
-void ProgramWatch::fail(const QString &what)
+void ProgramWatch::fail(const QString &what, const char *file, int line)
 {
-    QTest::qFail(qPrintable(what + describe()), __FILE__, __LINE__);
+    QTest::qFail(qPrintable(what + describe()), file, line);
 }

@@ -12,6 +12,12 @@
 // program ends, not when its bound runs out: a program that dies at start fails its test
 // at once, and the failure tells how it ended (exit code or signal) and the last lines it
 // wrote, on its output and in its log.
+//
+// The watch reports the failure itself, at the line of the test that called it (a
+// QVERIFY2 message would be cut at 1 KiB, before the last lines), and the test only stops:
+//     if (!watch.waitFor(condition, 5000))
+//         return;
+// A QVERIFY around the call would report the same failure a second time.
 class ProgramWatch : public QObject
 {
 public:
@@ -21,12 +27,14 @@ public:
 
     // Waits until condition holds, for at most timeoutMs, and no longer once the program
     // has ended. True when condition holds at the end; false after failing the current
-    // test with how the program stands.
-    [[nodiscard]] bool waitFor(const std::function<bool()> &condition, int timeoutMs);
+    // test with how the program stands. file and line are the caller's.
+    [[nodiscard]] bool waitFor(const std::function<bool()> &condition, int timeoutMs,
+                               const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
     // Sends signal number to the program. False, sending nothing, after failing the
     // current test when the program has ended (its process id may be gone or reused).
-    [[nodiscard]] bool signal(int number);
+    [[nodiscard]] bool signal(int number, const char *file = __builtin_FILE(),
+                              int line = __builtin_LINE());
 
     // Whether it runs: false before it started, and once it has ended.
     [[nodiscard]] bool isRunning() const;
@@ -36,7 +44,7 @@ public:
 
 private:
     void readOutput();
-    void fail(const QString &what);
+    void fail(const QString &what, const char *file, int line);
 
     QPointer<QProcess> m_process;
     const QString m_logFile;

@@ -8,15 +8,15 @@
 #include <QHash>
 #include <QString>
 
-class SavedFiles
+class SaveCounter
 {
 public:
     // A folder that cannot be watched leaves every count -1 and says why in failure():
     // the test checks that before it acts, since a constructor cannot stop it.
-    explicit SavedFiles(const QString &folder);
-    ~SavedFiles();
-    SavedFiles(const SavedFiles &) = delete;
-    SavedFiles &operator=(const SavedFiles &) = delete;
+    explicit SaveCounter(const QString &folder);
+    ~SaveCounter();
+    SaveCounter(const SaveCounter &) = delete;
+    SaveCounter &operator=(const SaveCounter &) = delete;
 
     // How often the file of this name was saved since construction, up to now; -1 when
     // the kernel dropped events (its queue overflowed) and so the count is not known.

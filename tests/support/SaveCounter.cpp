@@ -1,4 +1,4 @@
-#include "tests/support/SavedFiles.h"
+#include "tests/support/SaveCounter.h"
 
 #include <QFile>
 
@@ -7,7 +7,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-SavedFiles::SavedFiles(const QString &folder)
+SaveCounter::SaveCounter(const QString &folder)
 {
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd >= 0
@@ -22,13 +22,13 @@ SavedFiles::SavedFiles(const QString &folder)
     m_fd = -1;
 }
 
-SavedFiles::~SavedFiles()
+SaveCounter::~SaveCounter()
 {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-int SavedFiles::count(const QString &name)
+int SaveCounter::count(const QString &name)
 {
     if (m_fd < 0)
         return -1;
@@ -36,7 +36,7 @@ int SavedFiles::count(const QString &name)
     return m_overflowed ? -1 : m_saves.value(name);
 }
 
-void SavedFiles::readEvents()
+void SaveCounter::readEvents()
 {
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
