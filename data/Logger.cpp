@@ -384,14 +384,23 @@ void SetTimeValid(bool valid)
     if (!temp.exists() || !temp.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QFile dated(logFilePathLocked(s));
-    // The temporary lines are removed only once they stand in the dated log.
-    if (!dated.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // The temporary lines are removed only once they stand in the dated log. A copy that
+    // the disk refused (full, or read-only) is taken back and the temporary log kept, for
+    // the next start to move. Unbuffered, so that no refused write waits in a buffer that
+    // closing the file would write after the copy was taken back.
+    if (!dated.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text
+                    | QIODevice::Unbuffered))
         return;
+    const qint64 datedSize = dated.size();
     QTextStream in(&temp);
     QTextStream out(&dated);
-    while (!in.atEnd())
+    while (!in.atEnd() && out.status() == QTextStream::Ok)
         out << in.readLine() << '\n';
     out.flush();
+    if (out.status() != QTextStream::Ok || !dated.flush()) {
+        (void)dated.resize(datedSize);
+        return;
+    }
     dated.close();
     temp.close();
     temp.remove();
