@@ -266,6 +266,45 @@ private slots:
                  QByteArray("===== Unkown day =====\nX\n===== 2024 05 01 =====\nY\n"));
     }
 
+    // A line that the disk takes only part of (a full disk still fills the free end of a
+    // file's last block) is taken back: the log holds whole lines only, and the first line
+    // once the disk has room again does not run on from a cut one.
+    void lineTheDiskCutsIsTakenBack_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("event log") << kTemp << int(QtInfoMsg)
+                                   << QByteArray("00:00:00 - Info: room again\n");
+        QTest::newRow("critical log") << QStringLiteral("critical.log") << int(QtCriticalMsg)
+                                      << QByteArray("===== Unkown day =====\nroom again\n");
+    }
+    void lineTheDiskCutsIsTakenBack()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, type);
+        QFETCH(QByteArray, after);
+        // 40 bytes free at the end of the file's only block.
+        const QByteArray before(4096 - 40, 'o');
+        QVERIFY(m_home->write(file, before));
+        SmallDisk disk(m_home->path());
+        if (!disk.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
+                             + disk.failure()));
+        QVERIFY(disk.fill());
+        const auto added = [&] {
+            const QByteArray content = m_home->read(file);
+            return content.startsWith(before) ? content.mid(before.size()) : "lost: " + content;
+        };
+
+        log(QtMsgType(type), QStringLiteral("a line longer than the forty bytes left"));
+        QCOMPARE(added(), QByteArray());
+
+        QVERIFY(disk.giveRoom());
+        log(QtMsgType(type), QStringLiteral("room again"));
+        QCOMPARE(added(), after);
+    }
+
     void oversizeLogsAreCut_data()
     {
         QTest::addColumn<QString>("file");
