@@ -131,6 +131,36 @@ QPointer<QTimer> &upTimeSlot()
     return timer;
 }
 
+// Minutes counted while "runtime" could not be saved (a full or read-only flash): the
+// first save the disk takes again writes them too, so that a refusal loses no run time.
+int &unsavedMinutes()
+{
+    static int minutes = 0;
+    return minutes;
+}
+
+int withUnsavedMinutes(int stored, int addedMinutes = 0)
+{
+    return int(qMin<qint64>(qint64(stored) + unsavedMinutes() + addedMinutes,
+                            std::numeric_limits<int>::max()));
+}
+
+// Replaces "runtime" by its count, the minutes held and addedMinutes. A failed save leaves
+// the previous count in place and holds them all for the next save.
+void saveRunTime(int addedMinutes)
+{
+    QFile file(runtimePath());
+    const int stored = file.open(QIODevice::ReadOnly | QIODevice::Text)
+        ? storedRuntime(file.read(kMaxLineBytes))
+        : 0;
+    file.close();
+    const int count = withUnsavedMinutes(stored, addedMinutes);
+    if (SafeSave::write(runtimePath(), QByteArray::number(count)) == SafeSave::Result::Ok)
+        unsavedMinutes() = 0;
+    else
+        unsavedMinutes() = count - stored;
+}
+
 } // namespace
 
 Statistics::Statistics(QObject *parent)
@@ -277,9 +307,7 @@ QString Statistics::getHardwareVersion()
     bool ok = false;
     const int strap = leadingInteger(firstLine(hardwareVersionPath()), &ok);
     m_lastReadFailed = !ok;
-    return strap > kLastKnownHardwareStrap
-        ? QStringLiteral("Unkown")
-        : QStringLiteral("1.00");
+    return strap > kLastKnownHardwareStrap ? QStringLiteral("Unkown") : QStringLiteral("1.00");
 }
 
 int Statistics::getRuntime()
@@ -288,9 +316,9 @@ int Statistics::getRuntime()
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qWarning() << "Failed to open file:" << file.fileName() << "| Error:" << int(file.error())
                    << "| String:" << file.errorString();
-        return 0;
+        return withUnsavedMinutes(0);
     }
-    return storedRuntime(file.read(kMaxLineBytes));
+    return withUnsavedMinutes(storedRuntime(file.read(kMaxLineBytes)));
 }
 
 void Statistics::StartUpTimer()
@@ -302,26 +330,32 @@ void Statistics::StartUpTimer()
     timer->setInterval(kRuntimeTickMs);
     timer->start();
     QObject::connect(timer, &QTimer::timeout, &Statistics::UpdateRunningTime);
+    // Minutes held since a refused save are written at the orderly end, should the disk
+    // take them again before the next tick.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, timer, [] {
+        if (unsavedMinutes() > 0)
+            saveRunTime(0);
+    });
     upTimeSlot() = timer;
     running = true;
 }
 
 void Statistics::UpdateRunningTime()
 {
-    QFile file(runtimePath());
-    int count = file.open(QIODevice::ReadOnly | QIODevice::Text)
-        ? storedRuntime(file.read(kMaxLineBytes))
-        : 0;
-    file.close();
-    if (count < std::numeric_limits<int>::max())
-        ++count;
-    // A failed save leaves the previous count in place; the next tick tries again.
-    (void)SafeSave::write(runtimePath(), QByteArray::number(count));
+    saveRunTime(1);
 }
 
 bool Statistics::ResetRunningTime()
 {
-    return SafeSave::write(runtimePath(), QByteArrayLiteral("0")) == SafeSave::Result::Ok;
+    if (SafeSave::write(runtimePath(), QByteArrayLiteral("0")) != SafeSave::Result::Ok)
+        return false;
+    unsavedMinutes() = 0;
+    return true;
+}
+
+void Statistics::ForgetUnsavedRunTime()
+{
+    unsavedMinutes() = 0;
 }
 
 QTimer *Statistics::upTimer()

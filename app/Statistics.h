@@ -22,7 +22,7 @@ public:
     [[nodiscard]] virtual double getPMICTemperature(); // °C
     [[nodiscard]] virtual double getVoltage(); // V
     [[nodiscard]] virtual QString getHardwareVersion();
-    [[nodiscard]] virtual int getRuntime(); // minutes over all runs
+    [[nodiscard]] virtual int getRuntime(); // minutes over all runs, those not yet saved too
     // Raw humidity in the high 16 bits, raw temperature in the low 16 bits; 0 on failure.
     [[nodiscard]] virtual quint32 readI2C();
     // Whether the sensor behind the last getter could not be read (the I2C exchange
@@ -35,12 +35,16 @@ public:
     // instance reads it. Forgets them all, as at process start.
     static void ForgetConditions();
 
-    // Starts the process-wide run-time counter; later calls do nothing.
+    // Starts the process-wide run-time counter, which also writes the minutes held since a
+    // refused save at the orderly end; later calls do nothing.
     static void StartUpTimer();
-    // One minute of run time: "runtime" is replaced by its count plus one.
+    // One minute of run time: "runtime" is replaced by its count plus one, plus the
+    // minutes of earlier ticks whose save the disk refused (held until a save succeeds).
     static void UpdateRunningTime();
     // Sets the run-time counter back to 0 minutes; false when the file could not be saved.
     static bool ResetRunningTime();
+    // Forgets the minutes not yet saved, as at process start.
+    static void ForgetUnsavedRunTime();
     // The run-time counter's timer; nullptr until StartUpTimer.
     [[nodiscard]] static QTimer *upTimer();
 

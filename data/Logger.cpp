@@ -155,17 +155,32 @@ bool writeLineLocked(LogWriterState &s, QTextStream &stream, QtMsgType type,
     return true;
 }
 
+// Unbuffered, so that what the disk refused shows at once and no refused write waits in
+// a buffer that closing the file would write later.
+constexpr QIODevice::OpenMode kAppendLine
+    = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered;
+
+// What a full disk took only part of is taken back, so that a log holds whole lines and
+// the first one written once there is room again does not run on from a cut one.
+void takeBackUnlessWhole(QFile &file, qint64 sizeBefore, bool whole)
+{
+    if (!whole)
+        (void)file.resize(sizeBefore);
+}
+
 void appendCritical(const LogWriterState &s, const QString &message)
 {
     QFile file(Home::resolve(LOG_NAME_CRITICAL));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!file.open(kAppendLine))
         return;
     capSize(file);
+    const qint64 sizeBefore = file.size();
     const QString date = s.timeIsValid ? today().toString(QStringLiteral("yyyy MM dd"))
                                        : QStringLiteral("Unkown day");
-    file.write(
-        (QStringLiteral("===== ") + date + QStringLiteral(" =====\n") + message + QLatin1Char('\n'))
-            .toUtf8());
+    const QByteArray entry = (QStringLiteral("===== ") + date + QStringLiteral(" =====\n") + message
+                              + QLatin1Char('\n'))
+                                 .toUtf8();
+    takeBackUnlessWhole(file, sizeBefore, file.write(entry) == entry.size());
 }
 
 // Every new critical message goes to the critical log, also one that the budget leaves out
@@ -184,14 +199,18 @@ void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &c
         appendCritical(s, message);
 
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (file.open(kAppendLine)) {
         capSize(file);
+        const qint64 sizeBefore = file.size();
+        bool whole = true;
         if (s.folderStatus == FolderStatus::Failed) {
-            file.write(QByteArrayLiteral("Error creating log folder."));
+            const QByteArray note = QByteArrayLiteral("Error creating log folder.");
+            whole = file.write(note) == note.size();
             s.folderStatus = FolderStatus::Unchecked;
         }
         QTextStream stream(&file);
         writeLineLocked(s, stream, type, context, message);
+        takeBackUnlessWhole(file, sizeBefore, whole && stream.status() == QTextStream::Ok);
         file.close();
     }
 }
@@ -384,14 +403,21 @@ void SetTimeValid(bool valid)
     if (!temp.exists() || !temp.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QFile dated(logFilePathLocked(s));
-    // The temporary lines are removed only once they stand in the dated log.
-    if (!dated.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // The temporary lines are removed only once they stand in the dated log. A copy that
+    // the disk refused (full, or read-only) is taken back and the temporary log kept, for
+    // the next start to move.
+    if (!dated.open(kAppendLine))
         return;
+    const qint64 datedSize = dated.size();
     QTextStream in(&temp);
     QTextStream out(&dated);
-    while (!in.atEnd())
+    while (!in.atEnd() && out.status() == QTextStream::Ok)
         out << in.readLine() << '\n';
     out.flush();
+    const bool whole = out.status() == QTextStream::Ok;
+    takeBackUnlessWhole(dated, datedSize, whole);
+    if (!whole)
+        return;
     dated.close();
     temp.close();
     temp.remove();

@@ -6,8 +6,10 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogWriterInUse.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempHome.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +49,7 @@ private slots:
         m_clock = std::make_unique<FakeClock>();
         m_log = std::make_unique<LogCapture>();
         Statistics::ForgetConditions();
+        Statistics::ForgetUnsavedRunTime();
         m_stats = std::make_unique<Statistics>(nullptr);
     }
     void cleanup()
@@ -518,6 +521,47 @@ private slots:
         QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("41"));
     }
 
+    // The minutes counted while the flash refused the file are written by the first tick it
+    // takes again, and shown meanwhile.
+    void refusedTicksAreSavedWhenTheDiskTakesWritesAgain_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void refusedTicksAreSavedWhenTheDiskTakesWritesAgain()
+    {
+        QFETCH(bool, readOnly);
+        QVERIFY(m_home->write(QStringLiteral("runtime"), "41"));
+        SmallDisk disk(m_home->path());
+        if (!disk.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
+                             + disk.failure()));
+        QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+
+        for (int tick = 0; tick < 3; ++tick)
+            Statistics::UpdateRunningTime();
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("41"));
+        QCOMPARE(m_stats->getRuntime(), 44);
+
+        QVERIFY(disk.giveRoom());
+        Statistics::UpdateRunningTime();
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("45"));
+        QCOMPARE(m_stats->getRuntime(), 45);
+        Statistics::UpdateRunningTime();
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("46"));
+        QVERIFY(QDir(m_home->path()).entryList({ "runtime.*" }, QDir::Files).isEmpty());
+
+        // A reset drops the minutes still held: the count starts again from 0.
+        QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+        Statistics::UpdateRunningTime();
+        QVERIFY(disk.giveRoom());
+        QVERIFY(Statistics::ResetRunningTime());
+        QCOMPARE(m_stats->getRuntime(), 0);
+        Statistics::UpdateRunningTime();
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("1"));
+    }
+
     void resetWritesZero()
     {
         QVERIFY(m_home->write(QStringLiteral("runtime"), "5000"));
@@ -526,7 +570,7 @@ private slots:
         QCOMPARE(m_stats->getRuntime(), 0);
     }
 
-    // Last: the run-time timer is one for the process.
+    // Last two: the run-time timer is one for the process.
     void startUpTimerStartsOneCounter()
     {
         QVERIFY(!Statistics::upTimer());
@@ -544,6 +588,27 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ticks.count() >= 3; }));
         timer->stop();
         QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray::number(ticks.count()));
+    }
+
+    // Minutes held since refused saves are written by the orderly end when the disk takes
+    // them again before the next tick.
+    void heldMinutesAreWrittenAtTheOrderlyEnd()
+    {
+        Statistics::StartUpTimer();
+        Statistics::upTimer()->stop();
+        QVERIFY(m_home->write(QStringLiteral("runtime"), "41"));
+        SmallDisk disk(m_home->path());
+        if (!disk.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
+                             + disk.failure()));
+        QVERIFY(disk.makeReadOnly());
+        Statistics::UpdateRunningTime();
+        Statistics::UpdateRunningTime();
+        QVERIFY(disk.giveRoom());
+
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QCOMPARE(m_home->read(QStringLiteral("runtime")), QByteArray("43"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "data/LogBudget.h"
 #include "data/Logger.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -108,6 +109,9 @@ class TestLogger : public QObject
 {
     Q_OBJECT
 
+    // How the flash refuses a write.
+    enum Refusal { Full, RoomForPart, ReadOnly };
+
 private slots:
     void init()
     {
@@ -193,6 +197,53 @@ private slots:
                  m_home->file(kFolder + QStringLiteral("event_log_2024_05_01.log")));
     }
 
+    // A move that the flash refuses, wholly or part of the way, keeps the temporary log and
+    // takes back what reached the dated log, so that the next start moves every line once.
+    void refusedMoveKeepsTheTemporaryLog_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("full") << int(Full);
+        QTest::newRow("room for part of it") << int(RoomForPart);
+        QTest::newRow("read-only") << int(ReadOnly);
+    }
+    void refusedMoveKeepsTheTemporaryLog()
+    {
+        QFETCH(int, refusal);
+        const QString dated = kFolder + QStringLiteral("event_log_2024_05_01.log");
+        const QByteArray earlier = "00:00:00 - Info: an earlier run of the day\n";
+        QVERIFY(m_home->write(dated, earlier));
+        // More than the free end of the dated log's last block, which a full disk still
+        // takes; room for part of it: more than the small disk has left beside a ballast
+        // that the refusal's end removes.
+        QByteArray lines;
+        for (int i = 0; lines.size() < (refusal == RoomForPart ? 150 * 1024 : 8 * 1024); ++i)
+            lines += "00:00:00 - Info: before the clock " + QByteArray::number(i) + '\n';
+        QVERIFY(m_home->write(kTemp, lines));
+        const QString ballast = QStringLiteral("ballast");
+        if (refusal == RoomForPart)
+            QVERIFY(m_home->write(ballast, QByteArray(250 * 1024, 'b')));
+        SmallDisk disk(m_home->path());
+        if (!disk.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
+                             + disk.failure()));
+        if (refusal == Full)
+            QVERIFY(disk.fill());
+        else if (refusal == ReadOnly)
+            QVERIFY(disk.makeReadOnly());
+
+        SetTimeValid(true);
+        QCOMPARE(m_home->read(kTemp), lines);
+        QCOMPARE(m_home->read(dated), earlier);
+
+        // The next start, with room on the disk.
+        QVERIFY(disk.giveRoom());
+        QVERIFY(!QFile::exists(m_home->file(ballast)) || QFile::remove(m_home->file(ballast)));
+        ResetLogWriter();
+        SetTimeValid(true);
+        QVERIFY(!QFile::exists(m_home->file(kTemp)));
+        QCOMPARE(m_home->read(dated), earlier + lines);
+    }
+
     void newDateStartsNewFileAndTimer()
     {
         SetTimeValid(true);
@@ -213,6 +264,45 @@ private slots:
         log(QtCriticalMsg, QStringLiteral("Y"));
         QCOMPARE(m_home->read(QStringLiteral("critical.log")),
                  QByteArray("===== Unkown day =====\nX\n===== 2024 05 01 =====\nY\n"));
+    }
+
+    // A line that the disk takes only part of (a full disk still fills the free end of a
+    // file's last block) is taken back: the log holds whole lines only, and the first line
+    // once the disk has room again does not run on from a cut one.
+    void lineTheDiskCutsIsTakenBack_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("event log") << kTemp << int(QtInfoMsg)
+                                   << QByteArray("00:00:00 - Info: room again\n");
+        QTest::newRow("critical log") << QStringLiteral("critical.log") << int(QtCriticalMsg)
+                                      << QByteArray("===== Unkown day =====\nroom again\n");
+    }
+    void lineTheDiskCutsIsTakenBack()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, type);
+        QFETCH(QByteArray, after);
+        // 40 bytes free at the end of the file's only block.
+        const QByteArray before(4096 - 40, 'o');
+        QVERIFY(m_home->write(file, before));
+        SmallDisk disk(m_home->path());
+        if (!disk.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
+                             + disk.failure()));
+        QVERIFY(disk.fill());
+        const auto added = [&] {
+            const QByteArray content = m_home->read(file);
+            return content.startsWith(before) ? content.mid(before.size()) : "lost: " + content;
+        };
+
+        log(QtMsgType(type), QStringLiteral("a line longer than the forty bytes left"));
+        QCOMPARE(added(), QByteArray());
+
+        QVERIFY(disk.giveRoom());
+        log(QtMsgType(type), QStringLiteral("room again"));
+        QCOMPARE(added(), after);
     }
 
     void oversizeLogsAreCut_data()
