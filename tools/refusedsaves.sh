@@ -69,12 +69,33 @@ filler=$home/.filler
 
 failures=0
 fail() { failures=$((failures + 1)); echo "refusedsaves: FAIL: $*" >&2; }
-ask() { curl -s -m 5 "http://127.0.0.1:$ZELVO_HTTP_PORT/?$1" > /dev/null || fail "no answer to ?$1"; }
 log_size() { stat -c %s "$log" 2>/dev/null || echo 0; }
 log_since() { tail -c +"$(($1 + 1))" "$log" 2>/dev/null || true; }
+# A display that ended by itself ends the check at once, with its status and last lines.
+running() {
+    [ -z "$program_pid" ] && return
+    kill -0 "$program_pid" 2>/dev/null && return
+    local status=0
+    wait "$program_pid" || status=$?
+    program_pid=
+    fail "the display ended by itself, status $status:
+$(tail -n 20 "$work/display.out"; log_since 0 | tail -n 20)"
+    exit 1
+}
+ask() {
+    running
+    curl -s -m 5 "http://127.0.0.1:$ZELVO_HTTP_PORT/?$1" > /dev/null || fail "no answer to ?$1"
+}
 fill() {
     dd if=/dev/zero of="$filler" bs=64k 2>/dev/null || true
     [ "$(df --output=avail "$home" | tail -1)" -eq 0 ] || fail "the home did not fill up"
+}
+# Any one of the files holds the lighting level, page or bearing mode's letter.
+holds_any() {
+    grep -qx "Lighting%20Level=$1" "$home/config.ini" \
+        || grep -qx "Current%20Page=$2" "$home/config.ini" \
+        || grep -q "\"activepage\": $2\b" "$home/config.json" \
+        || grep -q "\"Heading %$3\"" "$home/headings.json"
 }
 # The files hold: lighting level, page, and the bearing mode's letter in the titles.
 holds() {
@@ -87,6 +108,7 @@ holds() {
 on_disk() { # what, lighting, page, bearing letter
     local deadline=$((SECONDS + wait_s))
     until holds "$2" "$3" "$4"; do
+        running
         [ $SECONDS -lt $deadline ] || break
         sleep 0.1
     done
@@ -110,14 +132,16 @@ ask lighting=4
 ask page=1
 ask bearingmode=true
 sleep 1.5
-holds 4 1 T && fail "the saves went through on a full home"
+running
+holds_any 4 1 T && fail "a save went through on a full home"
 
 echo "refusedsaves: the home read-only: lighting 2, page 2"
 mount -o remount,ro "$home" || fail "the home could not be made read-only"
 ask lighting=2
 ask page=2
 sleep 1.5
-holds 2 2 T && fail "the saves went through on a read-only home"
+running
+holds_any 2 2 T && fail "a save went through on a read-only home"
 
 echo "refusedsaves: room again, no change made"
 mount -o remount,rw "$home"

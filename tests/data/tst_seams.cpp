@@ -47,6 +47,11 @@ private slots:
     void firstEndDecidesCodeAndReason()
     {
         const LogCapture log;
+        // An end that never comes fails here at once rather than at the test's time-out.
+        QTimer neverEnded;
+        neverEnded.setSingleShot(true);
+        QObject::connect(&neverEnded, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        neverEnded.start(30000);
         AppLifecycle::exitBecause(-1, QStringLiteral("main window could not be created"));
         AppLifecycle::quitBecause(QStringLiteral("Stopped by signal 15."));
         QCOMPARE(QCoreApplication::exec(), -1);
