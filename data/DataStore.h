@@ -142,7 +142,12 @@ public:
     virtual QString GetSoftwareVersion();
     virtual void UpdateTimestamp(qint64 timestamp);
     virtual void UpdateTimestampEpoch(qint64 epochMs);
+    // The last network time received (ms since 1970 UTC), 0 while none has arrived.
     virtual qint64 GetTimestampEpoch();
+    // The network time now: the last one received plus the time since it arrived, on the
+    // monotonic clock, so that it keeps running when the network stops sending it (the
+    // wall clock may be unset or stepped); 0 while none has arrived.
+    virtual qint64 GetTimestampEpochNow();
     virtual qint64 GetUptime();
 
     // The configuration document.
@@ -326,6 +331,7 @@ private:
     QString m_picBootVersion;
     QString m_picMainVersion;
     qint64 m_timestampEpoch = 0;
+    std::optional<qint64> m_timestampEpochArrivedMs; // monotonic
     qint64 m_uptimeStartMs = 0;
 
     unsigned char m_activePage = 0;

@@ -84,12 +84,20 @@ void DataStore::UpdateTimestamp(qint64)
 void DataStore::UpdateTimestampEpoch(qint64 epochMs)
 {
     m_timestampEpoch = epochMs;
+    m_timestampEpochArrivedMs = Clock::current().monotonicMs();
     emit TimestampEpochUpdate(epochMs);
 }
 
 qint64 DataStore::GetTimestampEpoch()
 {
     return m_timestampEpoch;
+}
+
+qint64 DataStore::GetTimestampEpochNow()
+{
+    if (!m_timestampEpochArrivedMs)
+        return 0;
+    return m_timestampEpoch + (Clock::current().monotonicMs() - *m_timestampEpochArrivedMs);
 }
 
 qint64 DataStore::GetUptime()

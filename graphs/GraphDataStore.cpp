@@ -195,7 +195,9 @@ void GraphDataStore::saveData()
     GraphHistoryFile::Spans spans;
     for (size_t i = 0; i < cSpans.size(); ++i)
         spans[i] = m_history[i].samples;
-    const QByteArray bytes = GraphHistoryFile::write(m_store->GetTimestampEpoch(), spans);
+    // Stamped with the time of the save, also when the network sent its time only long
+    // before: the next start counts the time the display was off from this stamp.
+    const QByteArray bytes = GraphHistoryFile::write(m_store->GetTimestampEpochNow(), spans);
 
     switch (SafeSave::write(cFileName, bytes)) {
     case SafeSave::Result::Ok:

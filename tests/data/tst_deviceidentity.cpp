@@ -1,5 +1,6 @@
 #include "data/ConfigHandler.h"
 #include "data/DataStore.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/StoreSandbox.h"
 
 #include <QSettings>
@@ -82,8 +83,10 @@ private slots:
 
     void networkTime()
     {
+        FakeClock clock;
         m_store = std::make_unique<DataStore>();
         QCOMPARE(m_store->GetTimestampEpoch(), 0);
+        QCOMPARE(m_store->GetTimestampEpochNow(), 0);
         QSignalSpy epoch(m_store.get(), &DataStore::TimestampEpochUpdate);
         QSignalSpy stamp(m_store.get(), &DataStore::TimestampUpdate);
         m_store->UpdateTimestampEpoch(1700000000000);
@@ -93,6 +96,15 @@ private slots:
         QCOMPARE(epoch.count(), 2);
         QCOMPARE(epoch.at(0).at(0).toLongLong(), 1700000000000);
         QCOMPARE(stamp.count(), 1);
+
+        // The time now runs on from the last time received, on the monotonic clock, and
+        // not on the wall clock, which setting the time steps.
+        clock.advance(5000);
+        clock.setWall(0);
+        QCOMPARE(m_store->GetTimestampEpochNow(), 1700000006000);
+        QCOMPARE(m_store->GetTimestampEpoch(), 1700000001000);
+        m_store->UpdateTimestampEpoch(1600000000000);
+        QCOMPARE(m_store->GetTimestampEpochNow(), 1600000000000);
     }
 
     void uptimeIgnoresTheWallClock()

@@ -16,11 +16,13 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
 constexpr qint64 kSavedAt = 1'700'000'000'000;
 constexpr qint64 kSaveInterval = 756000;
+constexpr qint64 kHour = 3600000;
 
 // count samples of {1: 1.0} in every span.
 GraphHistoryFile::Spans spansOf(int count)
@@ -58,6 +60,30 @@ void runUntilSave(HistoryRig &rig)
         rig.feed(81, double(t % 360) - 180);
         rig.timers.advance(HistoryRig::cTick);
     }
+}
+
+// A working time source: it sends the network time every second, networkTime of the
+// fake timers' time.
+void sendTimeEverySecond(HistoryRig &rig, QObject *owner,
+                         std::function<qint64(qint64)> networkTime)
+{
+    SingleShotTimer *timer = SingleShotTimer::create(owner);
+    timer->setRepeating(true);
+    timer->setInterval(1000);
+    QObject::connect(timer, &SingleShotTimer::timeout, owner,
+                     [&rig, networkTime = std::move(networkTime)] {
+                         rig.store.UpdateTimestampEpoch(networkTime(rig.timers.now()));
+                     });
+    timer->start();
+}
+
+std::optional<GraphHistoryFile::Content> savedFile(const HistoryRig &rig)
+{
+    QString error;
+    auto content = GraphHistoryFile::read(rig.sandbox.home.read(GraphDataStore::cFileName), &error);
+    if (!content)
+        qWarning().noquote() << "graphdata.dat unreadable:" << error;
+    return content;
 }
 
 } // namespace
@@ -128,6 +154,96 @@ private slots:
         HistoryRig rig;
         runUntilSave(rig);
         QVERIFY(!QFile::exists(rig.sandbox.home.file(GraphDataStore::cFileName)));
+    }
+
+    // The next start counts the time the display was off from the save's stamp, so it
+    // is the network time of the save: the last one received plus the time since, also
+    // when the time source fell silent long before (within a second of the last time
+    // received while it sends every second, whatever that time does).
+    void saveIsStampedWithTheTimeOfTheSave_data()
+    {
+        QTest::addColumn<bool>("timeEverySecond");
+        QTest::addColumn<QList<qint64>>("stamps");
+        QTest::addColumn<qint64>("tolerance");
+
+        QTest::newRow("time sent once")
+            << false << QList<qint64> { kSavedAt + kSaveInterval, kSavedAt + 2 * kSaveInterval }
+            << qint64(0);
+        QTest::newRow("time sent every second, stepped by an hour on the way")
+            << true
+            << QList<qint64> { kSavedAt + kSaveInterval, kSavedAt + 2 * kSaveInterval + kHour }
+            << qint64(1000);
+    }
+    void saveIsStampedWithTheTimeOfTheSave()
+    {
+        QFETCH(bool, timeEverySecond);
+        QFETCH(QList<qint64>, stamps);
+        QFETCH(qint64, tolerance);
+
+        HistoryRig rig;
+        rig.store.UpdateTimestampEpoch(kSavedAt);
+        rig.graphs->loadOldData(kSavedAt); // no file yet
+        QObject source;
+        if (timeEverySecond) {
+            sendTimeEverySecond(rig, &source, [](qint64 t) {
+                return kSavedAt + t + (t > kSaveInterval ? kHour : 0);
+            });
+        }
+        for (const qint64 stamp : stamps) {
+            runUntilSave(rig);
+            const auto saved = savedFile(rig);
+            QVERIFY(saved);
+            QVERIFY2(std::abs(saved->epoch - stamp) <= tolerance,
+                     qPrintable(QStringLiteral("stamped %1 ms off the time of the save")
+                                    .arg(saved->epoch - stamp)));
+        }
+    }
+
+    // With the time sent once long before, a restart still leaves a gap of the time the
+    // display was off, not of that time plus the time since the network time came.
+    void gapAfterRestartWithTheTimeSentOnce_data()
+    {
+        QTest::addColumn<qint64>("offDuration");
+        QTest::addColumn<QList<int>>("gaps"); // -1: the span emptied
+
+        QTest::newRow("ten seconds") << qint64(10000) << QList<int> { 27, 9, 2, 0, 0, 0 };
+        QTest::newRow("half an hour")
+            << qint64(1800000) << QList<int> { -1, -1, 400, 33, 17, 2 };
+    }
+    void gapAfterRestartWithTheTimeSentOnce()
+    {
+        QFETCH(qint64, offDuration);
+        QFETCH(QList<int>, gaps);
+
+        HistoryRig rig;
+        rig.store.UpdateTimestampEpoch(kSavedAt);
+        rig.graphs->loadOldData(kSavedAt); // no file yet
+        runUntilSave(rig);
+        runUntilSave(rig);
+        const auto saved = savedFile(rig);
+        QVERIFY(saved);
+        const qint64 lastSave = kSavedAt + 2 * kSaveInterval;
+
+        rig.restart();
+        rig.graphs->loadOldData(lastSave + offDuration);
+        // Per span, shortest first: the samples after the load, and the empty ones at
+        // their end (-1: the span emptied).
+        QList<qsizetype> counts;
+        QList<int> actualGaps;
+        QList<qsizetype> expectedCounts;
+        for (size_t i = 0; i < GraphDataStore::cSpans.size(); ++i) {
+            const QList<double> values = rig.values(GraphDataStore::cSpans[i], 1);
+            const auto trailing = std::find_if(values.rbegin(), values.rend(),
+                                               [](double v) { return !std::isnan(v); });
+            counts << values.size();
+            actualGaps << (values.isEmpty() ? -1 : int(trailing - values.rbegin()));
+            const int gap = gaps[qsizetype(i)];
+            expectedCounts << (gap < 0 ? 0
+                                       : std::min<qsizetype>(GraphDataStore::cSamplesPerSpan,
+                                                             saved->spans[i].size() + gap));
+        }
+        QCOMPARE(actualGaps, gaps);
+        QCOMPARE(counts, expectedCounts);
     }
 
     // Each row: the network time at the load less the saved one, and per span the

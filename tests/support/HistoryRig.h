@@ -4,6 +4,7 @@
 #include "tests/support/FakeCellStore.h"
 #include "tests/support/FakeTimers.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/TimersClock.h"
 
 #include <QList>
 
@@ -31,6 +32,7 @@ public:
 
     StoreSandbox sandbox;
     FakeTimers timers;
+    TimersClock clock { timers };
     FakeCellStore store;
     std::unique_ptr<GraphDataStore> graphs;
 };
