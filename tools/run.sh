@@ -31,11 +31,22 @@ fi
 # On a terminal the keypad tool plays the board's microcontroller: keys typed here
 # reach the display as key presses (ZELVO_KEYPAD=0 leaves it out). The display's own
 # output then goes to $ZELVO_HOME/display.log.
+display=("$build/appZelvo" "$@")
 if [ "${ZELVO_KEYPAD:-1}" != 0 ] && [ -t 0 ]; then
     mkdir -p "$(dirname "$ZELVO_SERIAL_DEVICE")"
     echo "Display output: $ZELVO_HOME/display.log"
-    "$build/tools/zelvo-keypad" --device "$ZELVO_SERIAL_DEVICE" \
-        --log "$ZELVO_HOME/display.log" -- "$build/appZelvo" "$@"
-    exit
+    display=("$build/tools/zelvo-keypad" --device "$ZELVO_SERIAL_DEVICE"
+        --log "$ZELVO_HOME/display.log" -- "${display[@]}")
 fi
-"$build/appZelvo" "$@"
+# A SIGTERM, SIGINT or SIGHUP to this script is passed on (the keypad tool ends the display
+# in turn), and the script ends with the display, so that none is left running on its own.
+# The terminal stays the display's (or the keypad tool's) input.
+"${display[@]}" <&0 &
+display_pid=$!
+trap 'kill -TERM "$display_pid" 2>/dev/null || true' TERM INT HUP
+while kill -0 "$display_pid" 2>/dev/null; do
+    wait "$display_pid" || true
+done
+status=0
+wait "$display_pid" || status=$?
+exit "$status"
