@@ -49,9 +49,11 @@ program_pid=
 stop_all() {
     [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
     wait 2>/dev/null
-    # The small file system goes with the namespace: what a look needs is copied out.
+    # The small file system goes with the namespace: what a look needs is copied to the
+    # folder beneath it, which is the home the end names.
     cp -a "$home/." "$work/home" 2>/dev/null
     umount -l "$home" 2>/dev/null
+    cp -a "$work/home/." "$home" 2>/dev/null && rm -rf "$work/home"
 }
 # shellcheck source=tools/check_home.sh
 source "$here/tools/check_home.sh"
