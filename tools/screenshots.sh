@@ -39,7 +39,21 @@ shoot() { # picture orientation [scene [theme]]
         # The scenes whose page shows graph cells.
         kinds | alarm | graphs) renderer=$graphs_renderer ;;
     esac
-    $renderer "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
+    draw "$1" $renderer "$build/tools/zelvo_screenshot" "$here/docs/$1" "${@:2}"
+}
+
+# The program logs for every picture what it logs at every start, among it what this
+# machine lacks (no display-network interface, no PHY registers, no GPIO chip or serial
+# line): it goes to a file per picture, shown only when the drawing fails.
+logs=$build/screenshots
+mkdir -p "$logs"
+draw() { # picture command...
+    local log=$logs/${1%.png}.log
+    if ! "${@:2}" > "$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        echo "screenshots: docs/$1 failed (its whole output: $log)" >&2
+        return 1
+    fi
     echo "docs/$1"
 }
 
@@ -71,6 +85,5 @@ done
 # Every dial face with its needle, at the dial size of a nine-cell page and of a single
 # cell filling the screen.
 for side in 156 476; do
-    software "$build/tools/zelvo_dials" "$here/docs/dials-$side.png" "$side"
-    echo "docs/dials-$side.png"
+    draw "dials-$side.png" software "$build/tools/zelvo_dials" "$here/docs/dials-$side.png" "$side"
 done
