@@ -64,6 +64,7 @@ struct Options
     quint8 senderId = 0;
     bool checkBytes = false;
     bool wallClock = false;
+    bool wallClockOnce = false; // only the first time, as a time source lost after it spoke
     double saveRate = 0; // messages a second that make the display save; 0: none
     QByteArray titles; // when set, the saving messages are only titles of this text
     bool onlySettings = false; // the saving messages are only settings and pages
@@ -130,7 +131,7 @@ private:
             send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandPosition,
                              Wire::positionBody(boat.latitudeDeg, boat.longitudeDeg)),
                  now);
-            if (m_options.wallClock)
+            if (m_options.wallClock || (m_options.wallClockOnce && m_sent == 0))
                 sendWallClock(now);
         }
 
@@ -218,6 +219,9 @@ int main(int argc, char *argv[])
     // Off by default: a display run as root sets the machine's clock from it.
     const QCommandLineOption wallClock("wall-clock",
                                        "Also send the network time (wall-clock field) once a second.");
+    const QCommandLineOption wallClockOnce(
+            "wall-clock-once",
+            "Send the network time only once, at the start, as a time source that is then lost.");
     const QCommandLineOption saves("saves",
                                    "Also send this many messages a second that make the "
                                    "display save titles, settings and pages (0: none).",
@@ -236,7 +240,8 @@ int main(int argc, char *argv[])
                                            .arg(kMaxExtraChannels),
                                    "count", "0");
     parser.addOptions(
-            { address, port, rate, count, node, sender, check, wallClock, saves, titles, settings, extra });
+            { address, port, rate, count, node, sender, check, wallClock, wallClockOnce, saves,
+              titles, settings, extra });
     parser.process(app);
 
     Options options;
@@ -249,6 +254,7 @@ int main(int argc, char *argv[])
     const uint senderValue = parser.value(sender).toUInt(&ok[4], 0);
     options.checkBytes = parser.isSet(check);
     options.wallClock = parser.isSet(wallClock);
+    options.wallClockOnce = parser.isSet(wallClockOnce);
     options.saveRate = parser.value(saves).toDouble(&ok[5]);
     options.titles = parser.value(titles).toUtf8();
     options.onlySettings = parser.isSet(settings);
