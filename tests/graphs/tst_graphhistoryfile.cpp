@@ -64,8 +64,7 @@ void runUntilSave(HistoryRig &rig)
 
 // A working time source: it sends the network time every second, networkTime of the
 // fake timers' time.
-void sendTimeEverySecond(HistoryRig &rig, QObject *owner,
-                         std::function<qint64(qint64)> networkTime)
+void sendTimeEverySecond(HistoryRig &rig, QObject *owner, std::function<qint64(qint64)> networkTime)
 {
     SingleShotTimer *timer = SingleShotTimer::create(owner);
     timer->setRepeating(true);
@@ -207,8 +206,7 @@ private slots:
         QTest::addColumn<QList<int>>("gaps"); // -1: the span emptied
 
         QTest::newRow("ten seconds") << qint64(10000) << QList<int> { 27, 9, 2, 0, 0, 0 };
-        QTest::newRow("half an hour")
-            << qint64(1800000) << QList<int> { -1, -1, 400, 33, 17, 2 };
+        QTest::newRow("half an hour") << qint64(1800000) << QList<int> { -1, -1, 400, 33, 17, 2 };
     }
     void gapAfterRestartWithTheTimeSentOnce()
     {

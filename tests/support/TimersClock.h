@@ -24,4 +24,3 @@ public:
 private:
     const FakeTimers &m_timers;
 };
-
