@@ -12,6 +12,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,9 @@ struct LogWriterState
     QString currentLogDate;
     FolderStatus folderStatus = FolderStatus::Unchecked;
     bool timeIsValid = false;
+    // The clock is valid but the temporary log's move was refused: lines go on behind the
+    // temporary log's until it moves.
+    bool movePending = false;
     QString lastLoggedMessage;
     // The last message offered, written or left out: a critical message that repeats it is
     // not written to the critical log again.
@@ -107,7 +111,10 @@ QString composeLine(const LogWriterState &s, QtMsgType type, const QMessageLogCo
     return time + QStringLiteral(" - ") + message + QLatin1Char('\n');
 }
 
-QString logFilePathLocked(LogWriterState &s)
+enum class EventLog { Temporary, Dated };
+
+// The event log's file of today, or LOG_NAME_INTERNAL while its folder cannot be made.
+QString eventLogPathLocked(LogWriterState &s, EventLog log)
 {
     const QString date = today().toString(QStringLiteral("yyyy_MM_dd"));
     if (date != s.currentLogDate) {
@@ -126,9 +133,17 @@ QString logFilePathLocked(LogWriterState &s)
     }
     if (s.folderStatus == FolderStatus::Failed)
         return LOG_NAME_INTERNAL;
-    if (!s.timeIsValid)
+    if (log == EventLog::Temporary)
         return Home::resolve(LOG_NAME_TEMP);
     return QDir(folder).absoluteFilePath(LOG_NAME_START + date + QStringLiteral(".log"));
+}
+
+// Lines go to the temporary log until the clock is valid and the temporary lines stand in
+// the dated log, so that the dated log keeps them in time order.
+QString logFilePathLocked(LogWriterState &s)
+{
+    const bool dated = s.timeIsValid && !s.movePending;
+    return eventLogPathLocked(s, dated ? EventLog::Dated : EventLog::Temporary);
 }
 
 // Keeps a log from filling the storage: above the limit it is cut back and noted.
@@ -191,9 +206,56 @@ bool isNewCriticalLocked(const LogWriterState &s, QtMsgType type, const QString 
         && message != s.lastOfferedMessage;
 }
 
+// The temporary log's lines move into the dated log, and are removed only once they stand
+// there: true once they do (or there are none), false when the disk refused (full, or
+// read-only), which leaves both logs as they were.
+bool moveTemporaryLogLocked(LogWriterState &s)
+{
+    const QString tempPath = Home::resolve(LOG_NAME_TEMP);
+    QFile temp(tempPath);
+    if (!temp.exists())
+        return true;
+    const QString datedPath = eventLogPathLocked(s, EventLog::Dated);
+    const bool datedExisted = QFile::exists(datedPath);
+    // Into no dated log yet, a rename is the move: the same result as appending and
+    // removing, and the one move that a full disk cannot refuse.
+    if (!datedExisted
+        && std::rename(QFile::encodeName(tempPath).constData(),
+                       QFile::encodeName(datedPath).constData())
+            == 0) {
+        return true;
+    }
+
+    QFile dated(datedPath);
+    if (!temp.open(QIODevice::ReadOnly | QIODevice::Text) || !dated.open(kAppendLine))
+        return false;
+    const qint64 datedSize = dated.size();
+    QTextStream in(&temp);
+    QTextStream out(&dated);
+    while (!in.atEnd() && out.status() == QTextStream::Ok)
+        out << in.readLine() << '\n';
+    out.flush();
+    if (out.status() != QTextStream::Ok) {
+        // A dated log that the copy made goes again rather than stay empty.
+        if (datedExisted)
+            (void)dated.resize(datedSize);
+        else
+            (void)dated.remove();
+        return false;
+    }
+    dated.close();
+    temp.close();
+    temp.remove();
+    return true;
+}
+
 void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
                   const QString &message)
 {
+    // A refused move is tried again before each line that would go behind it: as often as
+    // lines pass the budget.
+    if (s.movePending)
+        s.movePending = !moveTemporaryLogLocked(s);
     const QString path = logFilePathLocked(s);
     if (isNewCriticalLocked(s, type, message))
         appendCritical(s, message);
@@ -396,31 +458,8 @@ void SetTimeValid(bool valid)
     LogWriterState &s = state();
     QMutexLocker lock(&s.mutex);
     s.timeIsValid = valid;
-    if (!valid)
-        return;
-
-    QFile temp(Home::resolve(LOG_NAME_TEMP));
-    if (!temp.exists() || !temp.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QFile dated(logFilePathLocked(s));
-    // The temporary lines are removed only once they stand in the dated log. A copy that
-    // the disk refused (full, or read-only) is taken back and the temporary log kept, for
-    // the next start to move.
-    if (!dated.open(kAppendLine))
-        return;
-    const qint64 datedSize = dated.size();
-    QTextStream in(&temp);
-    QTextStream out(&dated);
-    while (!in.atEnd() && out.status() == QTextStream::Ok)
-        out << in.readLine() << '\n';
-    out.flush();
-    const bool whole = out.status() == QTextStream::Ok;
-    takeBackUnlessWhole(dated, datedSize, whole);
-    if (!whole)
-        return;
-    dated.close();
-    temp.close();
-    temp.remove();
+    // A refused move is tried again before each line, and at the next start.
+    s.movePending = valid && !moveTemporaryLogLocked(s);
 }
 
 void ResetLogWriter()
@@ -430,6 +469,7 @@ void ResetLogWriter()
     s.currentLogDate.clear();
     s.folderStatus = FolderStatus::Unchecked;
     s.timeIsValid = false;
+    s.movePending = false;
     s.lastLoggedMessage.clear();
     s.lastOfferedMessage.clear();
     s.timerStarted = false;
