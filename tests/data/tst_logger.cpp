@@ -370,12 +370,10 @@ private slots:
         const QByteArray lines = temporaryLogToMove(Full);
         QVERIFY(m_home->write(kTemp, lines));
         SmallDisk disk(m_home->path());
-        if (!disk.failure().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
-                             + disk.failure()));
         const QString appendOnly = disk.makeAppendOnly(kTemp);
         if (!appendOnly.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no file that only grows here: ") + appendOnly));
+            QSKIP(qPrintable(QStringLiteral("no small disk with a file that only grows here: ")
+                             + appendOnly));
         QVERIFY(disk.fill());
 
         SetTimeValid(true);
@@ -442,6 +440,73 @@ private slots:
         QVERIFY(disk.giveRoom());
         log(QtMsgType(type), QStringLiteral("room again"));
         QCOMPARE(added(), after);
+    }
+
+    // A cut line that cannot be taken back (the file only grows) stays, and the next line
+    // written to that file begins with a line feed: the cut part stands as a line of its own
+    // and no later line runs on from it. A move cut so keeps the temporary log, whose lines
+    // the next move writes whole behind the cut part.
+    void cutLineThatStaysStandsAlone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("type");
+        // What is logged; none: the clock becomes valid and the temporary log moves.
+        QTest::addColumn<QString>("message");
+        // What the file is offered, of which the full disk takes 40 bytes.
+        QTest::addColumn<QByteArray>("offered");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray longLine = "a line longer than the forty bytes left";
+        const QByteArray kept = infoLine("before the clock, kept by the cut move");
+        QTest::newRow("event log")
+            << kTemp << int(QtInfoMsg) << QString::fromUtf8(longLine) << infoLine(longLine)
+            << infoLine("room again") + infoLine("and again");
+        QTest::newRow("critical log")
+            << QStringLiteral("critical.log") << int(QtCriticalMsg) << QString::fromUtf8(longLine)
+            << "===== Unkown day =====\n" + longLine + '\n'
+            << QByteArray("===== Unkown day =====\nroom again\n"
+                          "===== Unkown day =====\nand again\n");
+        QTest::newRow("dated log of a move")
+            << kDated << int(QtInfoMsg) << QString() << kept
+            << kept + infoLine("room again") + infoLine("and again");
+    }
+    void cutLineThatStaysStandsAlone()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, offered);
+        QFETCH(QByteArray, after);
+        const bool move = message.isEmpty();
+        // 40 bytes free at the end of the file's only block.
+        const QByteArray before(4096 - 40, 'o');
+        QVERIFY(m_home->write(file, before));
+        if (move)
+            QVERIFY(m_home->write(kTemp, offered));
+        SmallDisk disk(m_home->path());
+        const QString appendOnly = disk.makeAppendOnly(file);
+        if (!appendOnly.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk with a file that only grows here: ")
+                             + appendOnly));
+        QVERIFY(disk.fill());
+        const auto added = [&] {
+            const QByteArray content = m_home->read(file);
+            return content.startsWith(before) ? content.mid(before.size()) : "lost: " + content;
+        };
+
+        if (move)
+            SetTimeValid(true);
+        else
+            log(QtMsgType(type), message);
+        const QByteArray cut = offered.left(40);
+        QCOMPARE(added(), cut);
+        if (move)
+            QCOMPARE(m_home->read(kTemp), offered);
+
+        QVERIFY(disk.giveRoom());
+        log(QtMsgType(type), QStringLiteral("room again"));
+        log(QtMsgType(type), QStringLiteral("and again"));
+        QCOMPARE(added(), cut + '\n' + after);
+        QVERIFY(!move || !QFile::exists(m_home->file(kTemp)));
     }
 
     void oversizeLogsAreCut_data()
