@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,12 +21,51 @@ namespace {
 
 enum class FolderStatus { Unchecked = 0, Present = 1, Failed = 2 };
 
+// How a write of whole lines ended.
+enum class WriteEnd {
+    Whole,
+    TakenBack, // refused in part, and the file is as it was before
+    Cut, // refused in part, and what the disk took stays: the file ends in a cut line
+};
+
+// The logs that end in a cut line which could not be taken back (the disk refused that
+// too). The next line written to one begins with a line feed, so that the cut part stands
+// as a line of its own and no later line runs on from it.
+class CutLineEnds
+{
+public:
+    [[nodiscard]] QByteArray lead(const QString &path) const
+    {
+        return m_paths.contains(path) ? QByteArrayLiteral("\n") : QByteArray();
+    }
+    void record(const QString &path, WriteEnd end)
+    {
+        if (end == WriteEnd::Whole)
+            m_paths.remove(path);
+        else if (end == WriteEnd::Cut)
+            m_paths.insert(path);
+    }
+    // The file at from is now at to.
+    void moved(const QString &from, const QString &to)
+    {
+        record(to, m_paths.remove(from) ? WriteEnd::Cut : WriteEnd::Whole);
+    }
+    void clear() { m_paths.clear(); }
+
+private:
+    QSet<QString> m_paths;
+};
+
 struct LogWriterState
 {
     QMutex mutex;
     QString currentLogDate;
     FolderStatus folderStatus = FolderStatus::Unchecked;
     bool timeIsValid = false;
+    // The clock is valid but the temporary log's move was refused: lines go on behind the
+    // temporary log's until it moves.
+    bool movePending = false;
+    CutLineEnds cutLineEnds;
     QString lastLoggedMessage;
     // The last message offered, written or left out: a critical message that repeats it is
     // not written to the critical log again.
@@ -107,7 +148,10 @@ QString composeLine(const LogWriterState &s, QtMsgType type, const QMessageLogCo
     return time + QStringLiteral(" - ") + message + QLatin1Char('\n');
 }
 
-QString logFilePathLocked(LogWriterState &s)
+enum class EventLog { Temporary, Dated };
+
+// The event log's file of today, or LOG_NAME_INTERNAL while its folder cannot be made.
+QString eventLogPathLocked(LogWriterState &s, EventLog log)
 {
     const QString date = today().toString(QStringLiteral("yyyy_MM_dd"));
     if (date != s.currentLogDate) {
@@ -126,9 +170,17 @@ QString logFilePathLocked(LogWriterState &s)
     }
     if (s.folderStatus == FolderStatus::Failed)
         return LOG_NAME_INTERNAL;
-    if (!s.timeIsValid)
+    if (log == EventLog::Temporary)
         return Home::resolve(LOG_NAME_TEMP);
     return QDir(folder).absoluteFilePath(LOG_NAME_START + date + QStringLiteral(".log"));
+}
+
+// Lines go to the temporary log until the clock is valid and the temporary lines stand in
+// the dated log, so that the dated log keeps them in time order.
+QString logFilePathLocked(LogWriterState &s)
+{
+    const bool dated = s.timeIsValid && !s.movePending;
+    return eventLogPathLocked(s, dated ? EventLog::Dated : EventLog::Temporary);
 }
 
 // Keeps a log from filling the storage: above the limit it is cut back and noted.
@@ -162,25 +214,36 @@ constexpr QIODevice::OpenMode kAppendLine
 
 // What a full disk took only part of is taken back, so that a log holds whole lines and
 // the first one written once there is room again does not run on from a cut one.
-void takeBackUnlessWhole(QFile &file, qint64 sizeBefore, bool whole)
+WriteEnd takeBackUnlessWhole(QFile &file, qint64 sizeBefore, bool whole)
 {
-    if (!whole)
-        (void)file.resize(sizeBefore);
+    if (whole)
+        return WriteEnd::Whole;
+    return file.resize(sizeBefore) ? WriteEnd::TakenBack : WriteEnd::Cut;
 }
 
-void appendCritical(const LogWriterState &s, const QString &message)
+// Appends to the log at path what write puts in (false when the disk refused any of it),
+// on a line of its own, and keeps the log ending in a whole line where the disk lets it.
+template<typename Write> void appendLinesLocked(LogWriterState &s, const QString &path, Write write)
 {
-    QFile file(Home::resolve(LOG_NAME_CRITICAL));
+    QFile file(path);
     if (!file.open(kAppendLine))
         return;
     capSize(file);
     const qint64 sizeBefore = file.size();
+    const QByteArray lead = s.cutLineEnds.lead(path);
+    const bool whole = (lead.isEmpty() || file.write(lead) == lead.size()) && write(file);
+    s.cutLineEnds.record(path, takeBackUnlessWhole(file, sizeBefore, whole));
+}
+
+void appendCritical(LogWriterState &s, const QString &message)
+{
     const QString date = s.timeIsValid ? today().toString(QStringLiteral("yyyy MM dd"))
                                        : QStringLiteral("Unkown day");
     const QByteArray entry = (QStringLiteral("===== ") + date + QStringLiteral(" =====\n") + message
                               + QLatin1Char('\n'))
                                  .toUtf8();
-    takeBackUnlessWhole(file, sizeBefore, file.write(entry) == entry.size());
+    appendLinesLocked(s, Home::resolve(LOG_NAME_CRITICAL),
+                      [&](QFile &file) { return file.write(entry) == entry.size(); });
 }
 
 // Every new critical message goes to the critical log, also one that the budget leaves out
@@ -191,17 +254,63 @@ bool isNewCriticalLocked(const LogWriterState &s, QtMsgType type, const QString 
         && message != s.lastOfferedMessage;
 }
 
+// The temporary log's lines move into the dated log, and are removed only once they stand
+// there: true once they do (or there are none), false when the disk refused (full, or
+// read-only), which leaves both logs as they were.
+bool moveTemporaryLogLocked(LogWriterState &s)
+{
+    const QString tempPath = Home::resolve(LOG_NAME_TEMP);
+    QFile temp(tempPath);
+    if (!temp.exists())
+        return true;
+    const QString datedPath = eventLogPathLocked(s, EventLog::Dated);
+    const bool datedExisted = QFile::exists(datedPath);
+    // Into no dated log yet, a rename is the move: the same result as appending and
+    // removing, and the one move that a full disk cannot refuse.
+    if (!datedExisted
+        && std::rename(QFile::encodeName(tempPath).constData(),
+                       QFile::encodeName(datedPath).constData())
+            == 0) {
+        s.cutLineEnds.moved(tempPath, datedPath);
+        return true;
+    }
+
+    QFile dated(datedPath);
+    if (!temp.open(QIODevice::ReadOnly | QIODevice::Text) || !dated.open(kAppendLine))
+        return false;
+    const qint64 datedSize = dated.size();
+    QTextStream in(&temp);
+    QTextStream out(&dated);
+    out << s.cutLineEnds.lead(datedPath);
+    while (!in.atEnd() && out.status() == QTextStream::Ok)
+        out << in.readLine() << '\n';
+    out.flush();
+    if (out.status() != QTextStream::Ok) {
+        // A dated log that the copy made goes again rather than stay empty.
+        const bool takenBack = datedExisted ? dated.resize(datedSize) : dated.remove();
+        s.cutLineEnds.record(datedPath, takenBack ? WriteEnd::TakenBack : WriteEnd::Cut);
+        return false;
+    }
+    s.cutLineEnds.record(datedPath, WriteEnd::Whole);
+    dated.close();
+    temp.close();
+    temp.remove();
+    s.cutLineEnds.record(tempPath, WriteEnd::Whole);
+    return true;
+}
+
 void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
                   const QString &message)
 {
+    // A refused move is tried again before each line that would go behind it: as often as
+    // lines pass the budget.
+    if (s.movePending)
+        s.movePending = !moveTemporaryLogLocked(s);
     const QString path = logFilePathLocked(s);
     if (isNewCriticalLocked(s, type, message))
         appendCritical(s, message);
 
-    QFile file(path);
-    if (file.open(kAppendLine)) {
-        capSize(file);
-        const qint64 sizeBefore = file.size();
+    appendLinesLocked(s, path, [&](QFile &file) {
         bool whole = true;
         if (s.folderStatus == FolderStatus::Failed) {
             const QByteArray note = QByteArrayLiteral("Error creating log folder.");
@@ -210,9 +319,8 @@ void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &c
         }
         QTextStream stream(&file);
         writeLineLocked(s, stream, type, context, message);
-        takeBackUnlessWhole(file, sizeBefore, whole && stream.status() == QTextStream::Ok);
-        file.close();
-    }
+        return whole && stream.status() == QTextStream::Ok;
+    });
 }
 
 // Categories whose lines count as one source: Qt's, and the inputs' of ours.
@@ -396,31 +504,8 @@ void SetTimeValid(bool valid)
     LogWriterState &s = state();
     QMutexLocker lock(&s.mutex);
     s.timeIsValid = valid;
-    if (!valid)
-        return;
-
-    QFile temp(Home::resolve(LOG_NAME_TEMP));
-    if (!temp.exists() || !temp.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QFile dated(logFilePathLocked(s));
-    // The temporary lines are removed only once they stand in the dated log. A copy that
-    // the disk refused (full, or read-only) is taken back and the temporary log kept, for
-    // the next start to move.
-    if (!dated.open(kAppendLine))
-        return;
-    const qint64 datedSize = dated.size();
-    QTextStream in(&temp);
-    QTextStream out(&dated);
-    while (!in.atEnd() && out.status() == QTextStream::Ok)
-        out << in.readLine() << '\n';
-    out.flush();
-    const bool whole = out.status() == QTextStream::Ok;
-    takeBackUnlessWhole(dated, datedSize, whole);
-    if (!whole)
-        return;
-    dated.close();
-    temp.close();
-    temp.remove();
+    // A refused move is tried again before each line, and at the next start.
+    s.movePending = valid && !moveTemporaryLogLocked(s);
 }
 
 void ResetLogWriter()
@@ -430,6 +515,8 @@ void ResetLogWriter()
     s.currentLogDate.clear();
     s.folderStatus = FolderStatus::Unchecked;
     s.timeIsValid = false;
+    s.movePending = false;
+    s.cutLineEnds.clear();
     s.lastLoggedMessage.clear();
     s.lastOfferedMessage.clear();
     s.timerStarted = false;

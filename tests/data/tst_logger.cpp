@@ -92,6 +92,65 @@ public:
     bool setWallMs(qint64) override { return false; }
 };
 
+// How the flash refuses a write.
+enum Refusal { Full, RoomForPart, ReadOnly };
+
+const QString kDated = kFolder + QStringLiteral("event_log_2024_05_01.log");
+const QByteArray kEarlierRun = "00:00:00 - Info: an earlier run of the day\n";
+
+QByteArray infoLine(const QByteArray &message)
+{
+    return "00:00:00 - Info: " + message + '\n';
+}
+
+// The temporary log that a refused move keeps: more than the free end of the dated log's
+// last block, which a full disk still takes; with room for part of it, more than the small
+// disk has left beside the ballast.
+QByteArray temporaryLogToMove(Refusal refusal)
+{
+    QByteArray lines;
+    for (int i = 0; lines.size() < (refusal == RoomForPart ? 150 * 1024 : 6 * 1024); ++i)
+        lines += infoLine("before the clock " + QByteArray::number(i));
+    return lines;
+}
+
+// A small disk over the home, with what the home holds, that refuses the move of the
+// temporary log until giveRoom().
+class DiskRefusingTheMove
+{
+public:
+    DiskRefusingTheMove(const TempHome &home, Refusal refusal)
+        : m_home(home)
+        , m_refusal(refusal)
+        , m_disk(home.path())
+    {
+    }
+    [[nodiscard]] QString failure() const { return m_disk.failure(); }
+    [[nodiscard]] bool refuse()
+    {
+        switch (m_refusal) {
+        case Full:
+            return m_disk.fill();
+        case RoomForPart:
+            return m_home.write(kBallast, QByteArray(250 * 1024, 'b'));
+        case ReadOnly:
+            return m_disk.makeReadOnly();
+        }
+        return false;
+    }
+    [[nodiscard]] bool giveRoom()
+    {
+        const QString ballast = m_home.file(kBallast);
+        return m_disk.giveRoom() && (!QFile::exists(ballast) || QFile::remove(ballast));
+    }
+
+private:
+    static inline const QString kBallast = QStringLiteral("ballast");
+    const TempHome &m_home;
+    const Refusal m_refusal;
+    SmallDisk m_disk;
+};
+
 // Many sources at once, each within its own budget, spend the backstop.
 void spendTheBackstop()
 {
@@ -108,9 +167,6 @@ void spendTheBackstop()
 class TestLogger : public QObject
 {
     Q_OBJECT
-
-    // How the flash refuses a write.
-    enum Refusal { Full, RoomForPart, ReadOnly };
 
 private slots:
     void init()
@@ -209,39 +265,120 @@ private slots:
     void refusedMoveKeepsTheTemporaryLog()
     {
         QFETCH(int, refusal);
-        const QString dated = kFolder + QStringLiteral("event_log_2024_05_01.log");
-        const QByteArray earlier = "00:00:00 - Info: an earlier run of the day\n";
-        QVERIFY(m_home->write(dated, earlier));
-        // More than the free end of the dated log's last block, which a full disk still
-        // takes; room for part of it: more than the small disk has left beside a ballast
-        // that the refusal's end removes.
-        QByteArray lines;
-        for (int i = 0; lines.size() < (refusal == RoomForPart ? 150 * 1024 : 8 * 1024); ++i)
-            lines += "00:00:00 - Info: before the clock " + QByteArray::number(i) + '\n';
+        QVERIFY(m_home->write(kDated, kEarlierRun));
+        const QByteArray lines = temporaryLogToMove(Refusal(refusal));
         QVERIFY(m_home->write(kTemp, lines));
-        const QString ballast = QStringLiteral("ballast");
-        if (refusal == RoomForPart)
-            QVERIFY(m_home->write(ballast, QByteArray(250 * 1024, 'b')));
-        SmallDisk disk(m_home->path());
+        DiskRefusingTheMove disk(*m_home, Refusal(refusal));
         if (!disk.failure().isEmpty())
             QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
                              + disk.failure()));
-        if (refusal == Full)
-            QVERIFY(disk.fill());
-        else if (refusal == ReadOnly)
-            QVERIFY(disk.makeReadOnly());
+        QVERIFY(disk.refuse());
 
         SetTimeValid(true);
         QCOMPARE(m_home->read(kTemp), lines);
-        QCOMPARE(m_home->read(dated), earlier);
+        QCOMPARE(m_home->read(kDated), kEarlierRun);
 
         // The next start, with room on the disk.
         QVERIFY(disk.giveRoom());
-        QVERIFY(!QFile::exists(m_home->file(ballast)) || QFile::remove(m_home->file(ballast)));
         ResetLogWriter();
         SetTimeValid(true);
         QVERIFY(!QFile::exists(m_home->file(kTemp)));
-        QCOMPARE(m_home->read(dated), earlier + lines);
+        QCOMPARE(m_home->read(kDated), kEarlierRun + lines);
+    }
+
+    // The lines that a refused move keeps in the temporary log stand in the dated log before
+    // every line logged after them: while the move is refused, once there is room again (in
+    // this run, or at the next start), and at the next start. No empty dated log is left.
+    void refusedMoveKeepsTheLinesInTimeOrder_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("datedLogExists");
+        QTest::addColumn<bool>("roomInThisRun");
+        const QList<QPair<const char *, Refusal>> refusals { { "full", Full },
+                                                             { "room for part of it", RoomForPart },
+                                                             { "read-only", ReadOnly } };
+        for (const auto &[name, refusal] : refusals) {
+            for (const bool exists : { false, true }) {
+                // Read-only, nothing logged while refused can stand anywhere: room at the
+                // next start is the move the other test shows.
+                for (const bool roomInThisRun : { true, false }) {
+                    if (refusal == ReadOnly && !roomInThisRun)
+                        continue;
+                    QTest::addRow("%s, dated log %s, room %s", name, exists ? "present" : "absent",
+                                  roomInThisRun ? "in this run" : "at the next start")
+                        << int(refusal) << exists << roomInThisRun;
+                }
+            }
+        }
+    }
+    void refusedMoveKeepsTheLinesInTimeOrder()
+    {
+        QFETCH(int, refusal);
+        QFETCH(bool, datedLogExists);
+        QFETCH(bool, roomInThisRun);
+        QByteArray expected = datedLogExists ? kEarlierRun : QByteArray();
+        if (datedLogExists)
+            QVERIFY(m_home->write(kDated, kEarlierRun));
+        const QByteArray kept = temporaryLogToMove(Refusal(refusal));
+        QVERIFY(m_home->write(kTemp, kept));
+        expected += kept;
+        DiskRefusingTheMove disk(*m_home, Refusal(refusal));
+        if (!disk.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
+                             + disk.failure()));
+        QVERIFY(disk.refuse());
+        // The next move appends the temporary log to the dated one: the two in this order
+        // are the lines in the order that the dated log will hold them.
+        const auto bothLogs = [&] { return m_home->read(kDated) + m_home->read(kTemp); };
+        const auto logged = [&](const QByteArray &message) {
+            log(QtInfoMsg, QString::fromUtf8(message));
+            expected += infoLine(message);
+        };
+
+        SetTimeValid(true);
+        QVERIFY2(!QFile::exists(m_home->file(kDated)) || !m_home->read(kDated).isEmpty(),
+                 "the refused move left an empty dated log");
+        QCOMPARE(bothLogs(), expected);
+        if (!datedLogExists && refusal != ReadOnly)
+            QVERIFY2(!QFile::exists(m_home->file(kTemp)), "a full disk refused a rename");
+        if (refusal != ReadOnly) {
+            // The free ends of the files' last blocks take a short line.
+            logged("while the move is refused");
+            QCOMPARE(bothLogs(), expected);
+        }
+
+        QVERIFY(disk.giveRoom());
+        if (roomInThisRun) {
+            logged("once there is room");
+            QVERIFY2(!QFile::exists(m_home->file(kTemp)), "the kept lines did not move");
+            QCOMPARE(m_home->read(kDated), expected);
+        }
+
+        ResetLogWriter();
+        logged("early in the next start");
+        QCOMPARE(bothLogs(), expected);
+        SetTimeValid(true);
+        logged("later in the next start");
+        QVERIFY(!QFile::exists(m_home->file(kTemp)));
+        QCOMPARE(m_home->read(kDated), expected);
+    }
+
+    // A temporary log that cannot be renamed (here: one that only grows) is copied; a copy
+    // that the full disk refuses removes the dated log that it made.
+    void refusedCopyLeavesNoDatedLog()
+    {
+        const QByteArray lines = temporaryLogToMove(Full);
+        QVERIFY(m_home->write(kTemp, lines));
+        SmallDisk disk(m_home->path());
+        const QString appendOnly = disk.makeAppendOnly(kTemp);
+        if (!appendOnly.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk with a file that only grows here: ")
+                             + appendOnly));
+        QVERIFY(disk.fill());
+
+        SetTimeValid(true);
+        QVERIFY2(!QFile::exists(m_home->file(kDated)), "the refused copy left a dated log");
+        QCOMPARE(m_home->read(kTemp), lines);
     }
 
     void newDateStartsNewFileAndTimer()
@@ -274,8 +411,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("type");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("event log") << kTemp << int(QtInfoMsg)
-                                   << QByteArray("00:00:00 - Info: room again\n");
+        QTest::newRow("event log")
+            << kTemp << int(QtInfoMsg) << QByteArray("00:00:00 - Info: room again\n");
         QTest::newRow("critical log") << QStringLiteral("critical.log") << int(QtCriticalMsg)
                                       << QByteArray("===== Unkown day =====\nroom again\n");
     }
@@ -303,6 +440,73 @@ private slots:
         QVERIFY(disk.giveRoom());
         log(QtMsgType(type), QStringLiteral("room again"));
         QCOMPARE(added(), after);
+    }
+
+    // A cut line that cannot be taken back (the file only grows) stays, and the next line
+    // written to that file begins with a line feed: the cut part stands as a line of its own
+    // and no later line runs on from it. A move cut so keeps the temporary log, whose lines
+    // the next move writes whole behind the cut part.
+    void cutLineThatStaysStandsAlone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("type");
+        // What is logged; none: the clock becomes valid and the temporary log moves.
+        QTest::addColumn<QString>("message");
+        // What the file is offered, of which the full disk takes 40 bytes.
+        QTest::addColumn<QByteArray>("offered");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray longLine = "a line longer than the forty bytes left";
+        const QByteArray kept = infoLine("before the clock, kept by the cut move");
+        QTest::newRow("event log")
+            << kTemp << int(QtInfoMsg) << QString::fromUtf8(longLine) << infoLine(longLine)
+            << infoLine("room again") + infoLine("and again");
+        QTest::newRow("critical log")
+            << QStringLiteral("critical.log") << int(QtCriticalMsg) << QString::fromUtf8(longLine)
+            << "===== Unkown day =====\n" + longLine + '\n'
+            << QByteArray("===== Unkown day =====\nroom again\n"
+                          "===== Unkown day =====\nand again\n");
+        QTest::newRow("dated log of a move")
+            << kDated << int(QtInfoMsg) << QString() << kept
+            << kept + infoLine("room again") + infoLine("and again");
+    }
+    void cutLineThatStaysStandsAlone()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, offered);
+        QFETCH(QByteArray, after);
+        const bool move = message.isEmpty();
+        // 40 bytes free at the end of the file's only block.
+        const QByteArray before(4096 - 40, 'o');
+        QVERIFY(m_home->write(file, before));
+        if (move)
+            QVERIFY(m_home->write(kTemp, offered));
+        SmallDisk disk(m_home->path());
+        const QString appendOnly = disk.makeAppendOnly(file);
+        if (!appendOnly.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no small disk with a file that only grows here: ")
+                             + appendOnly));
+        QVERIFY(disk.fill());
+        const auto added = [&] {
+            const QByteArray content = m_home->read(file);
+            return content.startsWith(before) ? content.mid(before.size()) : "lost: " + content;
+        };
+
+        if (move)
+            SetTimeValid(true);
+        else
+            log(QtMsgType(type), message);
+        const QByteArray cut = offered.left(40);
+        QCOMPARE(added(), cut);
+        if (move)
+            QCOMPARE(m_home->read(kTemp), offered);
+
+        QVERIFY(disk.giveRoom());
+        log(QtMsgType(type), QStringLiteral("room again"));
+        log(QtMsgType(type), QStringLiteral("and again"));
+        QCOMPARE(added(), cut + '\n' + after);
+        QVERIFY(!move || !QFile::exists(m_home->file(kTemp)));
     }
 
     void oversizeLogsAreCut_data()

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -120,6 +122,31 @@ bool SmallDisk::giveRoom()
         return false;
     const QString filler = QDir(m_folder).filePath(kFiller);
     return !QFile::exists(filler) || QFile::remove(filler);
+}
+
+QString SmallDisk::makeAppendOnly(const QString &file) const
+{
+    if (!m_failure.isEmpty())
+        return m_failure;
+    // Only on the small disk, which takes the flag with it: a real disk would keep a file
+    // that nobody can remove without clearing the flag first.
+    const QString path = QDir::cleanPath(QDir(m_folder).filePath(file));
+    if (!path.startsWith(m_folder + QLatin1Char('/')))
+        return file + QStringLiteral(" is not on the small disk");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return lastError("opening the file");
+    int flags = 0;
+    QString failure;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        failure = lastError("FS_IOC_GETFLAGS");
+    } else {
+        flags |= FS_APPEND_FL;
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+            failure = lastError("FS_IOC_SETFLAGS with FS_APPEND_FL");
+    }
+    ::close(fd);
+    return failure;
 }
 
 bool SmallDisk::remount(bool readOnly)

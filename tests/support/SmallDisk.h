@@ -32,6 +32,10 @@ public:
     [[nodiscard]] bool makeReadOnly();
     // Writable again, with the room that fill() took given back.
     [[nodiscard]] bool giveRoom();
+    // Lets a file on it (relative to the folder) only grow: cutting it back fails (EPERM),
+    // as root too. Empty when done, else why not: a kernel whose tmpfs keeps no such flag
+    // (before Linux 6.0), or no right to set it (CAP_LINUX_IMMUTABLE).
+    [[nodiscard]] QString makeAppendOnly(const QString &file) const;
 
 private:
     [[nodiscard]] bool remount(bool readOnly);
