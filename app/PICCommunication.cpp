@@ -40,6 +40,7 @@ PICCommunication::PICCommunication(QObject *parent, const PICTiming &timing)
     : QObject(parent)
     , serialPort(std::make_unique<QSerialPort>())
     , heartbeatTimer(SingleShotTimer::create(this))
+    , quietLineTimer(SingleShotTimer::create(this))
     , timing(timing)
 {
     const QString device
@@ -57,6 +58,8 @@ PICCommunication::PICCommunication(QObject *parent, const PICTiming &timing)
     checkBootload();
     resetExpected = true;
     connect(serialPort.get(), &QSerialPort::readyRead, this, &PICCommunication::process);
+    connect(quietLineTimer, &SingleShotTimer::timeout, this,
+            [this] { handleReplies(replyParser.flush()); });
     sendMessage("V\n");
     sendMessage("O\n");
     sendMessage("R\n");
@@ -73,6 +76,7 @@ PICCommunication::~PICCommunication()
     // event loop is gone.
     disconnect(serialPort.get(), nullptr, this, nullptr);
     heartbeatTimer->stop();
+    quietLineTimer->stop();
     sendMessage("\n");
     sendMessage("WDOFF\n");
 }
@@ -118,9 +122,19 @@ void PICCommunication::process()
     if (uploading)
         return;
 
-    const QList<PICReplyParser::Reply> replies = replyParser.parse(serialPort->readAll());
+    handleReplies(replyParser.parse(serialPort->readAll()));
+    // A line cut by the read waits for its end, or for the line to fall quiet.
+    if (replyParser.keepsUnendedLine())
+        quietLineTimer->start(kReplyQuietMs);
+    else
+        quietLineTimer->stop();
+}
+
+void PICCommunication::handleReplies(const QList<PICReplyParser::Reply> &replies)
+{
     for (const PICReplyParser::Reply &reply : replies) {
-        logMessage(QStringLiteral("RX"), reply.received.toUtf8());
+        if (!reply.received.isEmpty())
+            logMessage(QStringLiteral("RX"), reply.received.toUtf8());
         QString text = reply.line;
         switch (reply.kind) {
         case PICReplyParser::Kind::Keys:

@@ -44,6 +44,11 @@ public:
     // The last complete "OFFSET" reply without its carriage returns.
     QString offsetLine;
 
+    // A reply whose line end has not come is taken as whole once the line has been quiet
+    // this long: a whole reply takes about a millisecond at 57600 baud, and a key report
+    // is held no longer than this.
+    static constexpr int kReplyQuietMs = 50;
+
 signals:
     void buttonString(QString message);
     void PICBoot(QString version);
@@ -64,6 +69,7 @@ private:
     QByteArray recieveMessage();
     void logMessage(const QString &direction, const QByteArray &data);
     void checkBootload();
+    void handleReplies(const QList<PICReplyParser::Reply> &replies);
     void resendStateAfterRestart();
     void logResetCause(int cause);
 
@@ -80,6 +86,7 @@ private:
     bool uploading = false;
     bool resetExpected = false;
     SingleShotTimer *heartbeatTimer;
+    SingleShotTimer *quietLineTimer;
     PICReplyParser replyParser;
     PICTiming timing;
 };

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 struct Prefix
@@ -24,40 +26,76 @@ constexpr Prefix kPrefixes[] = {
     { "RC", PICReplyParser::Kind::ResetCause, true },
 };
 
+void warnDropped(qsizetype size)
+{
+    qWarning() << "PICCommunication:: Dropped an unterminated reply of" << size << "characters";
+}
+
 } // namespace
 
 QList<PICReplyParser::Reply> PICReplyParser::parse(const QByteArray &data)
 {
     QList<Reply> replies;
-    const QStringList parts = QString::fromUtf8(data).split(QLatin1Char('\n'));
-    for (const QString &part : parts) {
-        if (part.isEmpty())
-            continue;
-        Reply reply { part, Kind::Ignored, tail + part };
-        tail.clear();
-
-        for (const Prefix &prefix : kPrefixes) {
-            if (!reply.line.startsWith(QLatin1String(prefix.text)))
-                continue;
-            reply.kind = prefix.kind;
-            if (prefix.needsCarriageReturn && !reply.line.endsWith(QLatin1Char('\r'))) {
-                reply.kind = Kind::Pending;
-                if (reply.line.size() > kMaxPendingReply) {
-                    qWarning() << "PICCommunication:: Dropped an unterminated reply of"
-                               << reply.line.size() << "characters";
-                    reply.kind = Kind::Ignored;
-                } else {
-                    tail = reply.line;
-                }
-            }
+    const QList<QByteArray> parts = data.split('\n');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QByteArray &part = parts.at(i);
+        const QString received = QString::fromUtf8(part);
+        const QByteArray bytes = std::exchange(unended, {}) + part;
+        // A line whose end has not arrived waits, unless its carriage return already has.
+        const bool lineEnded = i + 1 < parts.size() || bytes.endsWith('\r');
+        if (!lineEnded) {
+            keepUnended(bytes);
+            if (!received.isEmpty())
+                replies << Reply { received, Kind::Pending, QString() };
             break;
         }
-
+        if (bytes.isEmpty())
+            continue;
+        const Reply reply = complete(received, bytes);
         replies << reply;
         if (reply.kind == Kind::WatchdogOn)
             break;
     }
     return replies;
+}
+
+QList<PICReplyParser::Reply> PICReplyParser::flush()
+{
+    if (unended.isEmpty())
+        return {};
+    return { complete(QString(), std::exchange(unended, {})) };
+}
+
+void PICReplyParser::keepUnended(const QByteArray &bytes)
+{
+    const qsizetype size = tail.size() + bytes.size();
+    if (size > kMaxPendingReply) {
+        warnDropped(size);
+        tail.clear();
+        return;
+    }
+    unended = bytes;
+}
+
+PICReplyParser::Reply PICReplyParser::complete(const QString &received, const QByteArray &bytes)
+{
+    Reply reply { received, Kind::Ignored, std::exchange(tail, {}) + QString::fromUtf8(bytes) };
+    for (const Prefix &prefix : kPrefixes) {
+        if (!reply.line.startsWith(QLatin1String(prefix.text)))
+            continue;
+        reply.kind = prefix.kind;
+        if (prefix.needsCarriageReturn && !reply.line.endsWith(QLatin1Char('\r'))) {
+            reply.kind = Kind::Pending;
+            if (reply.line.size() > kMaxPendingReply) {
+                warnDropped(reply.line.size());
+                reply.kind = Kind::Ignored;
+            } else {
+                tail = reply.line;
+            }
+        }
+        break;
+    }
+    return reply;
 }
 
 int PICReplyParser::number(const QString &text)

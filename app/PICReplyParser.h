@@ -4,15 +4,18 @@
 #include <QList>
 #include <QString>
 
-// Cuts the microcontroller's replies out of the bytes of one read. Replies are lines
-// that begin with a fixed prefix; those that carry a value must end with a carriage
-// return, and one that has not yet ended waits for the next line.
+// Cuts the microcontroller's replies out of the bytes of its reads. Replies are lines that
+// begin with a fixed prefix; those that carry a value must end with a carriage return, and
+// one that has not yet ended waits for the next line. A serial read hands over whatever
+// has arrived, so a reply can be cut anywhere: the bytes after a read's last line feed are
+// kept until the next read completes them, or until the line has been quiet long enough
+// to take them as whole (flush()).
 class PICReplyParser
 {
 public:
     enum class Kind {
         Ignored, // no known prefix
-        Pending, // a value reply without its carriage return yet
+        Pending, // not whole yet: no line end, or a value reply without its carriage return
         Keys, // "KB": the pressed keys
         Restarted, // "OK": the microcontroller has started again
         Heartbeat, // "HB"
@@ -26,7 +29,7 @@ public:
 
     struct Reply
     {
-        QString received; // the piece as it arrived, for the serial log
+        QString received; // the piece of the read, for the serial log; empty: nothing arrived
         Kind kind = Kind::Ignored;
         QString line; // the whole reply, with a waiting start joined in front
     };
@@ -34,13 +37,25 @@ public:
     // A waiting reply longer than this is no reply: it is dropped with a warning.
     static constexpr int kMaxPendingReply = 256;
 
-    // The non-empty pieces of one read, in order, each with what it means.
+    // The non-empty pieces of one read in order, each with what it completes; a line feed
+    // that completes a kept start gives a reply with nothing received.
     [[nodiscard]] QList<Reply> parse(const QByteArray &data);
+
+    // The line has been quiet: a kept start with no line end is taken as a whole reply
+    // (a microcontroller that ends no line is still heard). Nothing when none is kept.
+    [[nodiscard]] QList<Reply> flush();
+
+    // Bytes of a line wait for their end.
+    [[nodiscard]] bool keepsUnendedLine() const { return !unended.isEmpty(); }
 
     // A decimal number in a reply; white space around it is ignored, and anything that
     // is not a 32-bit decimal integer counts as 0.
     [[nodiscard]] static int number(const QString &text);
 
 private:
-    QString tail;
+    [[nodiscard]] Reply complete(const QString &received, const QByteArray &bytes);
+    void keepUnended(const QByteArray &bytes);
+
+    QByteArray unended; // the bytes after the last line feed
+    QString tail; // a whole line of a value reply still without its carriage return
 };

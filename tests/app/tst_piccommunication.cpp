@@ -11,6 +11,10 @@
 namespace {
 
 const QByteArray kStartup = QByteArray("\nS3\n") + "\n" + "V\nO\nR\n";
+// A reset cause outside the table, which the link reads and does nothing for, and a
+// command: what a test sends to know that everything before has gone through.
+const QByteArray kSettleReply = "RC2\r\n";
+const QByteArray kSettleCommand = "RKBD";
 
 PICTiming fastTiming()
 {
@@ -21,6 +25,50 @@ PICTiming fastTiming()
     timing.restartWaitMs = 10;
     return timing;
 }
+
+// What replies made the link do, in order: signals, commands sent and lines logged.
+class Effects
+{
+public:
+    Effects(PICCommunication &link, FakeMicrocontroller &peer, LogCapture &log)
+        : m_keys(&link, &PICCommunication::buttonString)
+        , m_main(&link, &PICCommunication::PICMain)
+        , m_boot(&link, &PICCommunication::PICBoot)
+        , m_link(link)
+        , m_peer(peer)
+        , m_log(log)
+    {
+    }
+
+    [[nodiscard]] QStringList list() const
+    {
+        QStringList effects;
+        for (const QList<QVariant> &keys : m_keys)
+            effects << "keys " + keys.at(0).toString();
+        for (const QList<QVariant> &main : m_main)
+            effects << "main version " + main.at(0).toString();
+        for (const QList<QVariant> &boot : m_boot)
+            effects << "boot version " + boot.at(0).toString();
+        const QByteArray sent = QByteArray(m_peer.received()).replace(kSettleCommand + '\n', "");
+        if (!sent.isEmpty())
+            effects << "sent " + QString::fromUtf8(sent);
+        if (!m_link.offsetLine.isEmpty())
+            effects << "offset " + m_link.offsetLine;
+        for (const QString &text : m_log.texts()) {
+            if (!text.startsWith("Lighting set to") && !text.startsWith("Button lighting set to"))
+                effects << "logged " + text;
+        }
+        return effects;
+    }
+
+private:
+    QSignalSpy m_keys;
+    QSignalSpy m_main;
+    QSignalSpy m_boot;
+    PICCommunication &m_link;
+    FakeMicrocontroller &m_peer;
+    LogCapture &m_log;
+};
 
 } // namespace
 
@@ -146,8 +194,87 @@ private slots:
 
         m_link->setKeySensitivity(2);
         m_peer->send("KB1");
-        QTRY_COMPARE(keys.count(), 2);
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] KB1"));
+        m_timers->advance(PICCommunication::kReplyQuietMs);
+        QCOMPARE(keys.count(), 2);
         QCOMPARE(keys.at(1).at(0).toString(), QStringLiteral("1"));
+    }
+
+    // A read hands over whatever has arrived, so a reply can be cut anywhere: each reply,
+    // cut at every byte into two reads, acts once and as it does whole.
+    void replyCutIntoTwoReads_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QStringList>("effects");
+        const struct
+        {
+            const char *reply;
+            QStringList effects;
+        } replies[] = {
+            { "KB16\r\n", { "keys 16\r" } },
+            { "KB0\r\n", { "keys 0\r" } },
+            { "OK\r\n", { "sent L0600\nK0\nKF\nS3\nV\nO\n" } },
+            { "HB\r\n", { "sent WD\n" } },
+            { "MV1.05\r\n", { "main version 1.05\r" } },
+            { "OFFSET 1 2\r\n", { "offset OFFSET 1 2" } },
+            { "RC1\r\n", { "logged PIC power up - Brownout" } },
+        };
+        for (const auto &row : replies) {
+            const QByteArray reply(row.reply);
+            for (int cut = 0; cut < reply.size(); ++cut) {
+                const QByteArray name = reply.left(cut).toPercentEncoding() + " | "
+                    + reply.mid(cut).toPercentEncoding();
+                QTest::newRow(name.constData()) << reply << cut << row.effects;
+            }
+        }
+    }
+    void replyCutIntoTwoReads()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, cut);
+        QFETCH(QStringList, effects);
+        startQuietly();
+        const Effects seen(*m_link, *m_peer, *m_log);
+        if (cut > 0) {
+            const QByteArray first = reply.left(cut);
+            m_peer->send(first);
+            const QString entry = QString::fromUtf8(first).replace('\r', '\n').trimmed();
+            QTRY_VERIFY2(m_link->getLogText().contains("[RX] " + entry),
+                         qPrintable("the first read never arrived: " + m_link->getLogText()));
+        }
+        m_peer->send(reply.mid(cut));
+        QVERIFY2(settled(), "the link went deaf");
+        QCOMPARE(seen.list(), effects);
+        // Once: neither the quiet time nor a later read acts on it again.
+        m_timers->advance(PICCommunication::kReplyQuietMs);
+        QVERIFY2(settled(), "the link went deaf");
+        QCOMPARE(seen.list(), effects);
+    }
+
+    // A reply whose line end never comes is heard once the line has been quiet; each read
+    // starts the quiet time again.
+    void unendedReplyActsWhenTheLineFallsQuiet()
+    {
+        startQuietly();
+        QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
+        m_peer->send("KB");
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] KB"));
+        m_timers->advance(PICCommunication::kReplyQuietMs - 1);
+        m_peer->send("1");
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] 1"));
+        m_timers->advance(PICCommunication::kReplyQuietMs - 1);
+        QCOMPARE(keys.count(), 0);
+        m_timers->advance(1);
+        QCOMPARE(keys.count(), 1);
+        QCOMPARE(keys.at(0).at(0).toString(), QStringLiteral("1"));
+
+        // A heartbeat without its line end is answered too.
+        m_peer->send("HB");
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] HB"));
+        m_timers->advance(PICCommunication::kReplyQuietMs);
+        QTRY_COMPARE(m_peer->received(), QByteArray("WD\n"));
+        QCOMPARE(keys.count(), 1);
     }
 
     void restartGetsTheStateBack()
@@ -235,6 +362,19 @@ private slots:
         m_peer->send("\r\nMV1.05\r\n");
         QTRY_COMPARE(main.count(), 1);
         QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
+
+        // A line of no reply that never ends is dropped too, and what follows its end is
+        // heard as it is.
+        QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
+        m_peer->send(QByteArray(200, 'x'));
+        QTRY_VERIFY(m_link->getLogText().endsWith("x"));
+        m_peer->send(QByteArray(200, 'y'));
+        QTRY_VERIFY(m_log->texts(QtWarningMsg)
+                        .contains("PICCommunication:: Dropped an unterminated reply of 400 "
+                                  "characters"));
+        m_peer->send("\r\nKB2\r\n");
+        QTRY_COMPARE(keys.count(), 1);
+        QCOMPARE(keys.at(0).at(0).toString(), QStringLiteral("2\r"));
     }
 
     void watchdogOnDropsTheRestOfTheRead()
@@ -335,6 +475,20 @@ private slots:
 
 private:
     void start() { m_link = std::make_unique<PICCommunication>(nullptr, fastTiming()); }
+
+    // True once the link has acted on every byte sent to it and the peer holds every byte
+    // the link sent: a reply that does nothing, then a command, make it through.
+    [[nodiscard]] bool settled()
+    {
+        const qsizetype marks = m_link->getLogText().count(QStringLiteral("[RX] RC2"));
+        m_peer->send(kSettleReply);
+        if (!QTest::qWaitFor(
+                [&] { return m_link->getLogText().count(QStringLiteral("[RX] RC2")) > marks; }))
+            return false;
+        const int commands = m_peer->count(kSettleCommand);
+        m_link->KeyboardReset();
+        return QTest::qWaitFor([&] { return m_peer->count(kSettleCommand) > commands; });
+    }
 
     // Starts the link and forgets its start-up traffic.
     void startQuietly()
