@@ -534,9 +534,7 @@ private slots:
         QFETCH(bool, readOnly);
         QVERIFY(m_home->write(QStringLiteral("runtime"), "41"));
         SmallDisk disk(m_home->path());
-        if (!disk.failure().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
-                             + disk.failure()));
+        SKIP_WITHOUT_SMALL_DISK(disk.failure());
         QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
 
         for (int tick = 0; tick < 3; ++tick)
@@ -598,9 +596,7 @@ private slots:
         Statistics::upTimer()->stop();
         QVERIFY(m_home->write(QStringLiteral("runtime"), "41"));
         SmallDisk disk(m_home->path());
-        if (!disk.failure().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
-                             + disk.failure()));
+        SKIP_WITHOUT_SMALL_DISK(disk.failure());
         QVERIFY(disk.makeReadOnly());
         Statistics::UpdateRunningTime();
         Statistics::UpdateRunningTime();

@@ -195,8 +195,7 @@ private slots:
     {
         QFETCH(int, refusal);
         QFETCH(int, then);
-        if (!m_disk->failure().isEmpty())
-            QSKIP(qPrintable(noSmallDisk()));
+        SKIP_WITHOUT_SMALL_DISK(m_disk->failure());
         const LogCapture log;
         QVERIFY(refuse(Refusal(refusal)));
         m_store->SetLightingLevel(4, QStringLiteral("Korvel Protocol"));
@@ -230,8 +229,7 @@ private slots:
     // failure nor skips the syncs that make it survive a power cut.
     void goodSaveAfterARefusedOneIsSynced()
     {
-        if (!m_disk->failure().isEmpty())
-            QSKIP(qPrintable(noSmallDisk()));
+        SKIP_WITHOUT_SMALL_DISK(m_disk->failure());
         QVERIFY(refuse(ReadOnly));
         m_store->SetLightingLevel(4, QStringLiteral("Korvel Protocol"));
         QVERIFY(m_disk->giveRoom());
@@ -251,8 +249,7 @@ private slots:
     // A factory reset made while a refused save waits is what stays on disk.
     void factoryResetWinsOverARefusedSave()
     {
-        if (!m_disk->failure().isEmpty())
-            QSKIP(qPrintable(noSmallDisk()));
+        SKIP_WITHOUT_SMALL_DISK(m_disk->failure());
         QFile defaults(DataFiles::cDefaultChannels);
         QVERIFY(defaults.open(QIODevice::ReadOnly));
         const QByteArray defaultTitles = defaults.readAll();
@@ -275,10 +272,6 @@ private slots:
     }
 
 private:
-    [[nodiscard]] QString noSmallDisk() const
-    {
-        return QStringLiteral("no small disk of the test's own here: ") + m_disk->failure();
-    }
     [[nodiscard]] bool refuse(Refusal refusal) const
     {
         return refusal == Full ? m_disk->fill() : m_disk->makeReadOnly();

@@ -10,6 +10,7 @@
 // at every change, since it would keep pointing below the mount.
 
 #include <QString>
+#include <QTest>
 
 class SmallDisk
 {
@@ -46,3 +47,11 @@ private:
     bool m_mounted = false;
     bool m_readOnly = false;
 };
+
+// Skips the calling test, saying why, where the machine gives no small disk, or not what a
+// test asks of it: failure is failure() or makeAppendOnly()'s answer, empty when all is there.
+#define SKIP_WITHOUT_SMALL_DISK(failure)                                                           \
+    do {                                                                                           \
+        if (const QString why = (failure); !why.isEmpty())                                         \
+            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ") + why));     \
+    } while (false)
