@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -254,10 +256,29 @@ bool isNewCriticalLocked(const LogWriterState &s, QtMsgType type, const QString 
         && message != s.lastOfferedMessage;
 }
 
+// The file system's own blocks that a copy may need beside the bytes it copies.
+constexpr qint64 kMoveMarginBytes = 64 * 1024;
+
+// Whether the disk that holds path has room for bytes more, for this process: a root
+// process may write into the blocks kept back for it. Unknown counts as room.
+bool diskTakes(const QString &path, qint64 bytes)
+{
+    struct statvfs disk = {};
+    if (::statvfs(QFile::encodeName(path).constData(), &disk) != 0)
+        return true;
+    if (disk.f_flag & ST_RDONLY)
+        return false;
+    const unsigned long long blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    return blocks * disk.f_frsize >= static_cast<unsigned long long>(bytes + kMoveMarginBytes);
+}
+
+// Whether a move copies whatever the disk's room, or only once the disk could take it.
+enum class MoveCopy { Always, WhenItFits };
+
 // The temporary log's lines move into the dated log, and are removed only once they stand
 // there: true once they do (or there are none), false when the disk refused (full, or
 // read-only), which leaves both logs as they were.
-bool moveTemporaryLogLocked(LogWriterState &s)
+bool moveTemporaryLogLocked(LogWriterState &s, MoveCopy copy)
 {
     const QString tempPath = Home::resolve(LOG_NAME_TEMP);
     QFile temp(tempPath);
@@ -274,6 +295,9 @@ bool moveTemporaryLogLocked(LogWriterState &s)
         s.cutLineEnds.moved(tempPath, datedPath);
         return true;
     }
+    // A copy that the disk refuses writes all the room there is and takes it back again.
+    if (copy == MoveCopy::WhenItFits && !diskTakes(datedPath, temp.size()))
+        return false;
 
     QFile dated(datedPath);
     if (!temp.open(QIODevice::ReadOnly | QIODevice::Text) || !dated.open(kAppendLine))
@@ -302,10 +326,11 @@ bool moveTemporaryLogLocked(LogWriterState &s)
 void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
                   const QString &message)
 {
-    // A refused move is tried again before each line that would go behind it: as often as
-    // lines pass the budget.
-    if (s.movePending)
-        s.movePending = !moveTemporaryLogLocked(s);
+    // A refused move is tried again before each line written behind it (a repeat writes
+    // none), and copies only once the disk could take it: a refusing disk costs a line no
+    // more than a line.
+    if (s.movePending && message != s.lastLoggedMessage)
+        s.movePending = !moveTemporaryLogLocked(s, MoveCopy::WhenItFits);
     const QString path = logFilePathLocked(s);
     if (isNewCriticalLocked(s, type, message))
         appendCritical(s, message);
@@ -504,8 +529,8 @@ void SetTimeValid(bool valid)
     LogWriterState &s = state();
     QMutexLocker lock(&s.mutex);
     s.timeIsValid = valid;
-    // A refused move is tried again before each line, and at the next start.
-    s.movePending = valid && !moveTemporaryLogLocked(s);
+    // A refused move is tried again before later lines, and at the next start.
+    s.movePending = valid && !moveTemporaryLogLocked(s, MoveCopy::Always);
 }
 
 void ResetLogWriter()

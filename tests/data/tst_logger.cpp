@@ -151,6 +151,19 @@ private:
     SmallDisk m_disk;
 };
 
+// Bytes that this thread has handed to write(2) so far, refused ones not counted.
+qint64 bytesWrittenByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 // Many sources at once, each within its own budget, spend the backstop.
 void spendTheBackstop()
 {
@@ -269,9 +282,7 @@ private slots:
         const QByteArray lines = temporaryLogToMove(Refusal(refusal));
         QVERIFY(m_home->write(kTemp, lines));
         DiskRefusingTheMove disk(*m_home, Refusal(refusal));
-        if (!disk.failure().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
-                             + disk.failure()));
+        SKIP_WITHOUT_SMALL_DISK(disk.failure());
         QVERIFY(disk.refuse());
 
         SetTimeValid(true);
@@ -323,9 +334,7 @@ private slots:
         QVERIFY(m_home->write(kTemp, kept));
         expected += kept;
         DiskRefusingTheMove disk(*m_home, Refusal(refusal));
-        if (!disk.failure().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
-                             + disk.failure()));
+        SKIP_WITHOUT_SMALL_DISK(disk.failure());
         QVERIFY(disk.refuse());
         // The next move appends the temporary log to the dated one: the two in this order
         // are the lines in the order that the dated log will hold them.
@@ -370,15 +379,51 @@ private slots:
         const QByteArray lines = temporaryLogToMove(Full);
         QVERIFY(m_home->write(kTemp, lines));
         SmallDisk disk(m_home->path());
-        const QString appendOnly = disk.makeAppendOnly(kTemp);
-        if (!appendOnly.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk with a file that only grows here: ")
-                             + appendOnly));
+        SKIP_WITHOUT_SMALL_DISK(disk.makeAppendOnly(kTemp));
         QVERIFY(disk.fill());
 
         SetTimeValid(true);
         QVERIFY2(!QFile::exists(m_home->file(kDated)), "the refused copy left a dated log");
         QCOMPARE(m_home->read(kTemp), lines);
+    }
+
+    // While the move is refused, a line costs the disk the line and no more: neither a line
+    // nor a repeat copies the temporary log into what room the disk has left, only to take
+    // it back. Once there is room, the next line moves the kept lines first.
+    void refusedMoveCostsALineNoMoreThanTheLine()
+    {
+        QVERIFY(m_home->write(kDated, kEarlierRun));
+        const QByteArray kept = temporaryLogToMove(RoomForPart);
+        QVERIFY(m_home->write(kTemp, kept));
+        DiskRefusingTheMove disk(*m_home, RoomForPart);
+        SKIP_WITHOUT_SMALL_DISK(disk.failure());
+        QVERIFY(disk.refuse());
+        const qint64 writtenBefore = bytesWrittenByThisThread();
+        QVERIFY2(writtenBefore >= 0, "this kernel counts no bytes written per thread");
+
+        SetTimeValid(true);
+        QByteArray lines;
+        for (int i = 0; i < 100; ++i) {
+            // Each line twice: the second is a repeat, which writes nothing.
+            const QByteArray message = "request " + QByteArray::number(i / 2);
+            log(QtInfoMsg, QString::fromUtf8(message));
+            if (i % 2 == 0)
+                lines += infoLine(message);
+        }
+        const qint64 written = bytesWrittenByThisThread() - writtenBefore;
+        // The try when the clock was set wrote at most the kept lines before it was refused.
+        QVERIFY2(written <= lines.size() + kept.size(),
+                 qPrintable(QStringLiteral("%1 bytes written for %2 bytes of lines and one try "
+                                           "of %3 bytes")
+                                .arg(written)
+                                .arg(lines.size())
+                                .arg(kept.size())));
+        QCOMPARE(m_home->read(kDated) + m_home->read(kTemp), kEarlierRun + kept + lines);
+
+        QVERIFY(disk.giveRoom());
+        log(QtInfoMsg, QStringLiteral("once there is room"));
+        QVERIFY2(!QFile::exists(m_home->file(kTemp)), "the kept lines did not move");
+        QCOMPARE(m_home->read(kDated), kEarlierRun + kept + lines + infoLine("once there is room"));
     }
 
     void newDateStartsNewFileAndTimer()
@@ -425,9 +470,7 @@ private slots:
         const QByteArray before(4096 - 40, 'o');
         QVERIFY(m_home->write(file, before));
         SmallDisk disk(m_home->path());
-        if (!disk.failure().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk of the test's own here: ")
-                             + disk.failure()));
+        SKIP_WITHOUT_SMALL_DISK(disk.failure());
         QVERIFY(disk.fill());
         const auto added = [&] {
             const QByteArray content = m_home->read(file);
@@ -483,10 +526,7 @@ private slots:
         if (move)
             QVERIFY(m_home->write(kTemp, offered));
         SmallDisk disk(m_home->path());
-        const QString appendOnly = disk.makeAppendOnly(file);
-        if (!appendOnly.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no small disk with a file that only grows here: ")
-                             + appendOnly));
+        SKIP_WITHOUT_SMALL_DISK(disk.makeAppendOnly(file));
         QVERIFY(disk.fill());
         const auto added = [&] {
             const QByteArray content = m_home->read(file);
