@@ -1,0 +1,147 @@
+// The event log while the move of the temporary log into the dated log is refused: a
+// dated log of today, an 8 MB temporary log and 3 or 7 MB left on the log's disk (a tmpfs
+// of the benchmark's own; the argument, in MB). What one written line costs the disk (bytes handed
+// to write(2)) and the thread (CPU), for a new line and for a repeat, which writes nothing. The
+// disk sync after each line is left out (BenchHome): it costs the same with or without the move
+// pending. Needs root, for the small disk's mount namespace.
+
+#include "bench/BenchHome.h"
+#include "data/Logger.h"
+#include "tests/support/SmallDisk.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/statvfs.h>
+
+namespace {
+
+constexpr qint64 kDiskBytes = 16 * 1024 * 1024;
+constexpr qint64 kTemporaryLogBytes = 8 * 1000 * 1000;
+
+// Bytes that this thread has handed to write(2) so far, refused ones not counted.
+qint64 bytesWrittenByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+bool writeFile(const QString &path, qint64 bytes, char fill)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray line(99, fill);
+    line += '\n';
+    for (qint64 written = 0; written < bytes; written += line.size()) {
+        if (file.write(line) != line.size())
+            return false;
+    }
+    return true;
+}
+
+void logLine(const QString &message)
+{
+    const QMessageLogContext context("web/WebSocket.cpp", 1, "void f()", "default");
+    ZelvoInternalLog(QtInfoMsg, context, message);
+}
+
+// A home on a small disk with a move of the temporary log pending, refused for room.
+class PendingMove
+{
+public:
+    explicit PendingMove(qint64 freeBytes)
+        : m_disk(m_home.path(), kDiskBytes)
+    {
+        if (!m_disk.failure().isEmpty()) {
+            m_failure = "no small disk: " + m_disk.failure();
+            return;
+        }
+        const QString folder = m_home.filePath(QStringLiteral("www/logs/event_logs"));
+        const QString dated = QStringLiteral("event_log_%1.log")
+                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
+        if (!QDir().mkpath(folder) || !writeFile(folder + "/" + dated, 100 * 1000, 'd')
+            || !writeFile(folder + QStringLiteral("/temp.log"), kTemporaryLogBytes, 't')) {
+            m_failure = "the logs could not be written";
+            return;
+        }
+        QFile ballast(m_home.filePath(QStringLiteral("ballast")));
+        struct statvfs disk = {};
+        qint64 free = 0;
+        if (::statvfs(QFile::encodeName(m_home.path()).constData(), &disk) == 0)
+            free = qint64(disk.f_bfree) * qint64(disk.f_frsize);
+        if (!writeFile(ballast.fileName(), free - freeBytes, 'b')) {
+            m_failure = "the ballast could not be written";
+            return;
+        }
+        ResetLogWriter();
+        SetTimeValid(true);
+        if (!QFile::exists(folder + QStringLiteral("/temp.log")))
+            m_failure = "the move was not refused";
+    }
+    ~PendingMove() { ResetLogWriter(); }
+    PendingMove(const PendingMove &) = delete;
+    PendingMove &operator=(const PendingMove &) = delete;
+
+    [[nodiscard]] QString failure() const { return m_failure; }
+
+private:
+    BenchHome m_home;
+    SmallDisk m_disk;
+    QString m_failure;
+};
+
+void reportBytesWritten(benchmark::State &state, qint64 before)
+{
+    state.counters["bytes_written_per_line"] = benchmark::Counter(
+        double(bytesWrittenByThisThread() - before), benchmark::Counter::kAvgIterations);
+}
+
+// A new line each time, as one logged HTTP request.
+void BM_LineWithAMovePending(benchmark::State &state)
+{
+    PendingMove home(state.range(0) * 1000 * 1000);
+    if (!home.failure().isEmpty()) {
+        state.SkipWithError(home.failure().toUtf8().constData());
+        return;
+    }
+    const qint64 before = bytesWrittenByThisThread();
+    int n = 0;
+    for (auto _ : state)
+        logLine(QStringLiteral("WebSocket: request %1").arg(++n));
+    reportBytesWritten(state, before);
+}
+BENCHMARK(BM_LineWithAMovePending)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The same line again, which the budget lets through and the writer drops.
+void BM_RepeatWithAMovePending(benchmark::State &state)
+{
+    PendingMove home(state.range(0) * 1000 * 1000);
+    if (!home.failure().isEmpty()) {
+        state.SkipWithError(home.failure().toUtf8().constData());
+        return;
+    }
+    logLine(QStringLiteral("WebSocket: the same request"));
+    const qint64 before = bytesWrittenByThisThread();
+    for (auto _ : state)
+        logLine(QStringLiteral("WebSocket: the same request"));
+    reportBytesWritten(state, before);
+}
+BENCHMARK(BM_RepeatWithAMovePending)
+    ->Arg(3)
+    ->Arg(7)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+
+} // namespace
+
+BENCHMARK_MAIN();
