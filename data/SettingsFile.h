@@ -10,7 +10,9 @@
 // made, when it is destroyed), but the file's saves are held back to the window's end
 // (SaveCoalescer). So a change is kept here until save() has written it: the object that
 // reads the file never holds one, and each save writes through a settings object of its
-// own, which it hands the changes to and checks at once.
+// own, which it hands the changes to and checks at once. After a refused save, Qt's copy
+// of the file that its objects share still holds the changes, and the next save's object
+// writes them as it is made: one extra write of the file per refused spell (save()).
 class SettingsFile
 {
 public:
