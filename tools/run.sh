@@ -19,14 +19,29 @@ source "$here/tools/device_env.sh"
 zelvo_device_environment "$ZELVO_HOME" keep
 echo "Display home: $ZELVO_HOME (logs in www/logs/event_logs/)"
 
+# A SIGTERM, SIGINT or SIGHUP to this script is passed on to the display (the keypad tool
+# ends the display in turn), and the script ends with the display, so that none is left
+# running on its own; one that comes before the display starts ends the script. The traps
+# stand before anything starts.
+bussim_pid='' display_pid='' stop=''
+trap '[ -z "$bussim_pid" ] || kill "$bussim_pid" 2>/dev/null || true' EXIT
+# shellcheck disable=SC2317 # run by the traps
+on_signal() {
+    stop=$1
+    [ -z "$display_pid" ] || kill -TERM "$display_pid" 2>/dev/null || true
+}
+trap 'on_signal 129' HUP
+trap 'on_signal 130' INT
+trap 'on_signal 143' TERM
+
 # The display network of a development machine is its loopback interface, fed by the
-# bus simulator (ZELVO_BUSSIM=0 leaves it out, for a real display network set
-# ZELVO_DISPLAY_SUBNET=172.16.0.0/16).
+# bus simulator (ZELVO_BUSSIM=0 leaves it out, ZELVO_BUSSIM_ARGS adds to its options;
+# for a real display network set ZELVO_DISPLAY_SUBNET=172.16.0.0/16).
 export ZELVO_DISPLAY_SUBNET=${ZELVO_DISPLAY_SUBNET:-127.0.0.0/8}
 if [ "${ZELVO_BUSSIM:-1}" != 0 ]; then
-    "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 &
+    # shellcheck disable=SC2086 # word-split on purpose
+    "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 ${ZELVO_BUSSIM_ARGS:-} &
     bussim_pid=$!
-    trap 'kill "$bussim_pid" 2>/dev/null || true' EXIT
 fi
 # On a terminal the keypad tool plays the board's microcontroller: keys typed here
 # reach the display as key presses (ZELVO_KEYPAD=0 leaves it out). The display's own
@@ -38,12 +53,14 @@ if [ "${ZELVO_KEYPAD:-1}" != 0 ] && [ -t 0 ]; then
     display=("$build/tools/zelvo-keypad" --device "$ZELVO_SERIAL_DEVICE"
         --log "$ZELVO_HOME/display.log" -- "${display[@]}")
 fi
-# A SIGTERM, SIGINT or SIGHUP to this script is passed on (the keypad tool ends the display
-# in turn), and the script ends with the display, so that none is left running on its own.
+# A script's job starts with SIGINT and SIGQUIT ignored, which the display would keep:
+# it gets them back as a program started by hand has them.
+display=(env "--default-signal=INT,QUIT" "${display[@]}")
+[ -z "$stop" ] || exit "$stop"
 # The terminal stays the display's (or the keypad tool's) input.
 "${display[@]}" <&0 &
 display_pid=$!
-trap 'kill -TERM "$display_pid" 2>/dev/null || true' TERM INT HUP
+[ -z "$stop" ] || kill -TERM "$display_pid" 2>/dev/null || true
 while kill -0 "$display_pid" 2>/dev/null; do
     wait "$display_pid" || true
 done

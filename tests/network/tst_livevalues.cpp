@@ -12,6 +12,8 @@
 #include "tests/support/NetworkFixtures.h"
 #include "tests/support/StoreSandbox.h"
 
+#include <QDateTime>
+#include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
@@ -69,6 +71,35 @@ private slots:
                      .match(text(256))
                      .hasMatch(),
                  qPrintable(text(256)));
+    }
+
+    // A display starts after the simulator (tools/run.sh starts them so) and still hears
+    // its start-up time, as the time of the sending: it stamps its history with it.
+    void onceTimeReachesALaterReader()
+    {
+        StoreSandbox sandbox;
+        DataStore store;
+        ProtocolHandler handler(&store, nullptr);
+        const quint16 port = freeUdpPort();
+        // The port's first listener hears the simulator's first round (data, position,
+        // time) before the reader starts.
+        QUdpSocket early;
+        QVERIFY(early.bind(QHostAddress::LocalHost, port));
+        BusSimulator simulator;
+        QVERIFY(simulator.start(port, 0, { "--wall-clock-once" }));
+        int heard = 0;
+        while (heard < 3 && early.waitForReadyRead(5000)) {
+            for (; early.hasPendingDatagrams(); ++heard)
+                early.receiveDatagram();
+        }
+        QVERIFY2(heard >= 3, "the simulator's first round never came");
+        early.close();
+
+        const qint64 readerStart = QDateTime::currentMSecsSinceEpoch();
+        MulticastReader reader(&handler, loopbackSettings());
+        QVERIFY(reader.InitNetwork(port));
+        QTRY_VERIFY2(store.GetTimestampEpoch() != 0, "no network time reached the reader");
+        QCOMPARE_GE(store.GetTimestampEpoch(), readerStart);
     }
 
     // Anyone on the network can send malformed records; every log line syncs the disk,

@@ -44,6 +44,10 @@ const quint8 kExtraChannels[] = { 11, 3,  4,  5,  6,  7,  8,  9,  10, 15, 16, 17
                                   39, 41, 42, 43, 44, 45, 50, 51, 52, 53, 54, 55 };
 constexpr int kMaxExtraChannels = int(sizeof kExtraChannels);
 
+// How long --wall-clock-once speaks: long enough for a display started just after the
+// simulator (tools/run.sh starts them so) to hear it.
+constexpr qint64 kWallClockOnceMs = 10000;
+
 qint16 tenths(double value)
 {
     return qint16(qRound(value * 10));
@@ -64,7 +68,7 @@ struct Options
     quint8 senderId = 0;
     bool checkBytes = false;
     bool wallClock = false;
-    bool wallClockOnce = false; // only the first time, as a time source lost after it spoke
+    bool wallClockOnce = false; // only at the start, as a time source lost after it spoke
     double saveRate = 0; // messages a second that make the display save; 0: none
     QByteArray titles; // when set, the saving messages are only titles of this text
     bool onlySettings = false; // the saving messages are only settings and pages
@@ -126,14 +130,17 @@ private:
         }
         send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandData, records), now);
 
-        // The position (and, when asked for, the network time) once a second.
-        if (m_sent % qMax<qint64>(1, qRound64(m_options.rate)) == 0) {
+        // The position once a second; the network time with it (--wall-clock), or with
+        // every data datagram of the first seconds (--wall-clock-once), always the time of
+        // the sending: a display that hears it later stamps its history with it.
+        const bool everySecond = m_sent % qMax<qint64>(1, qRound64(m_options.rate)) == 0;
+        if (everySecond)
             send(Wire::frame(Wire::kBroadcast, m_options.node, Wire::kCommandPosition,
                              Wire::positionBody(boat.latitudeDeg, boat.longitudeDeg)),
                  now);
-            if (m_options.wallClock || (m_options.wallClockOnce && m_sent == 0))
-                sendWallClock(now);
-        }
+        if ((m_options.wallClock && everySecond)
+            || (m_options.wallClockOnce && m_clock.elapsed() < kWallClockOnceMs))
+            sendWallClock(now);
 
         ++m_sent;
         if (m_options.count > 0 && m_sent >= m_options.count) {
@@ -221,7 +228,10 @@ int main(int argc, char *argv[])
                                        "Also send the network time (wall-clock field) once a second.");
     const QCommandLineOption wallClockOnce(
             "wall-clock-once",
-            "Send the network time only once, at the start, as a time source that is then lost.");
+            QStringLiteral("Send the network time only at the start: the current time with "
+                           "every data datagram of the first %1 s, then never again, as a time "
+                           "source that is then lost.")
+                    .arg(kWallClockOnceMs / 1000));
     const QCommandLineOption saves("saves",
                                    "Also send this many messages a second that make the "
                                    "display save titles, settings and pages (0: none).",
