@@ -81,25 +81,28 @@ private slots:
         DataStore store;
         ProtocolHandler handler(&store, nullptr);
         const quint16 port = freeUdpPort();
-        // The port's first listener hears the simulator's first round (data, position,
-        // time) before the reader starts.
+        // The port's first listener hears the simulator's first two rounds (data, position
+        // and time, then data and time, a fifth of a second later) before the reader starts.
         QUdpSocket early;
         QVERIFY(early.bind(QHostAddress::LocalHost, port));
         BusSimulator simulator;
         QVERIFY(simulator.start(port, 0, { "--wall-clock-once" }));
         int heard = 0;
-        while (heard < 3 && early.waitForReadyRead(5000)) {
+        while (heard < 5 && early.waitForReadyRead(5000)) {
             for (; early.hasPendingDatagrams(); ++heard)
                 early.receiveDatagram();
         }
-        QVERIFY2(heard >= 3, "the simulator's first round never came");
+        QVERIFY2(heard >= 5, "the simulator's first two rounds never came");
         early.close();
 
         const qint64 readerStart = QDateTime::currentMSecsSinceEpoch();
         MulticastReader reader(&handler, loopbackSettings());
         QVERIFY(reader.InitNetwork(port));
         QTRY_VERIFY2(store.GetTimestampEpoch() != 0, "no network time reached the reader");
-        QCOMPARE_GE(store.GetTimestampEpoch(), readerStart);
+        // Not the time of the start, which is at least a round older: the time that the
+        // reader heard was taken at most a moment before it started (a busy machine may
+        // hold the sending that long).
+        QCOMPARE_GE(store.GetTimestampEpoch(), readerStart - 100);
     }
 
     // Anyone on the network can send malformed records; every log line syncs the disk,
