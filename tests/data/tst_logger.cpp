@@ -399,7 +399,8 @@ private slots:
         SKIP_WITHOUT_SMALL_DISK(disk.failure());
         QVERIFY(disk.refuse());
         const qint64 writtenBefore = bytesWrittenByThisThread();
-        QVERIFY2(writtenBefore >= 0, "this kernel counts no bytes written per thread");
+        if (writtenBefore < 0)
+            QSKIP("this kernel counts no bytes written per thread (/proc/thread-self/io)");
 
         SetTimeValid(true);
         QByteArray lines;
