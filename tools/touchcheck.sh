@@ -72,9 +72,15 @@ commands_re=$(IFS='|' && echo "${board_commands[*]}")
 calls_re="execve|execveat|clone|clone3|fork|vfork|settimeofday|clock_settime|reboot"
 filter="[\"<]/(dev|sys)[/\"<>]|[\"<]/proc/device-tree|/($commands_re)[\">]"
 filter+="|^[0-9]+ +(<\\.\\.\\. )?($calls_re)[( ]"
+# One strace process stops every file call of every test, so the file-heavy tests run
+# many times slower traced: up to 16 times under a load near 30, where tst_logger and
+# tst_statemachine took 72 s against their 60. Five times every timeout (tests/timeouts)
+# keeps the slowest within a quarter of it there; the untraced runs keep their own.
+timeout_scale=5
 start=$(date +%s)
 status=0
-TMPDIR=$work/tmp strace -f -qq --seccomp-bpf -y -s 1024 -e signal=none \
+TMPDIR=$work/tmp ZELVO_TEST_TIMEOUT_SCALE=$timeout_scale \
+    strace -f -qq --seccomp-bpf -y -s 1024 -e signal=none \
     -e trace=%file,clone,clone3,fork,vfork,settimeofday,clock_settime,reboot \
     -o "|grep -E '$filter' > '$work/trace'" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" -E '^floodcheck$' "$@" \
