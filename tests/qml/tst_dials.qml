@@ -199,7 +199,8 @@ TestCase {
         turned.rotationChanged.disconnect(onDraw)
         compare(turned.rotation, rest)
         verify(worst < stepDegrees, "drawn within a step of the moving angle: " + worst)
-        verify(draws > 1 && draws <= Math.ceil(rest / stepDegrees) + 1,
+        // A busy machine may run a short move in one animation tick, which one drawing shows.
+        verify(draws >= Math.min(ticks, 2) && draws <= Math.ceil(rest / stepDegrees) + 1,
                draws + " drawings for " + ticks + " ticks")
     }
 
