@@ -1,5 +1,7 @@
 #include "app/Backend.h"
 #include "app/Startup.h"
+#include "app/StartupEnvironment.h"
+#include "data/Seams.h"
 #include "tests/qml/ViewHarness.h"
 
 #include <QFontDatabase>
@@ -28,6 +30,10 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        // The store saves its files into the working directory, as the program's does; the
+        // test files named on the command line are found by now.
+        if (!StartupEnvironment::enterHome())
+            qFatal("views: cannot enter the home %s", qPrintable(Home::root()));
         Startup::addModuleImportPath(*engine);
         auto *backend = new Backend(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("backend"), backend);
