@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,9 @@ private slots:
         QFile::remove(serial);
         QVERIFY(QDir().mkpath(QFileInfo(serial).path()));
         QVERIFY(QFile::link(peer.devicePath(), serial));
+        // The link goes with the peer: the terminal it names may be another test's by the
+        // time a later case starts the program in this home.
+        const auto unlink = qScopeGuard([&serial] { QFile::remove(serial); });
         QProcess program;
         ProgramWatch watch(program, logPath());
         QVERIFY(start(program));
