@@ -7,6 +7,7 @@
 
 #include "bench/BenchHome.h"
 #include "data/Logger.h"
+#include "tests/support/BytesWritten.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QDate>
@@ -21,19 +22,6 @@ namespace {
 
 constexpr qint64 kDiskBytes = 16 * 1024 * 1024;
 constexpr qint64 kTemporaryLogBytes = 8 * 1000 * 1000;
-
-// Bytes that this thread has handed to write(2) so far, refused ones not counted.
-qint64 bytesWrittenByThisThread()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return 0;
-}
 
 bool writeFile(const QString &path, qint64 bytes, char fill)
 {
@@ -64,6 +52,10 @@ public:
     {
         if (!m_disk.failure().isEmpty()) {
             m_failure = "no small disk: " + m_disk.failure();
+            return;
+        }
+        if (bytesWrittenByThisThread() < 0) {
+            m_failure = QStringLiteral("this kernel counts no bytes written per thread");
             return;
         }
         const QString folder = m_home.filePath(QStringLiteral("www/logs/event_logs"));

@@ -1,5 +1,6 @@
 #include "data/LogBudget.h"
 #include "data/Logger.h"
+#include "tests/support/BytesWritten.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempHome.h"
@@ -150,19 +151,6 @@ private:
     const Refusal m_refusal;
     SmallDisk m_disk;
 };
-
-// Bytes that this thread has handed to write(2) so far, refused ones not counted.
-qint64 bytesWrittenByThisThread()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
 
 // Many sources at once, each within its own budget, spend the backstop.
 void spendTheBackstop()
