@@ -26,6 +26,16 @@ constexpr Prefix kPrefixes[] = {
     { "RC", PICReplyParser::Kind::ResetCause, true },
 };
 
+// The first entry whose prefix starts line, or none.
+const Prefix *prefixOf(const QString &line)
+{
+    for (const Prefix &prefix : kPrefixes) {
+        if (line.startsWith(QLatin1String(prefix.text)))
+            return &prefix;
+    }
+    return nullptr;
+}
+
 void warnDropped(qsizetype size)
 {
     qWarning() << "PICCommunication:: Dropped an unterminated reply of" << size << "characters";
@@ -70,7 +80,10 @@ void PICReplyParser::keepUnended(const QByteArray &bytes)
 {
     const qsizetype size = tail.size() + bytes.size();
     if (size > kMaxPendingReply) {
-        warnDropped(size);
+        // Only a reply is worth a line (a tail is one): noise on the line, a wrong baud
+        // rate say, would log for as long as it lasts.
+        if (!tail.isEmpty() || prefixOf(QString::fromUtf8(bytes)))
+            warnDropped(size);
         tail.clear();
         return;
     }
@@ -80,20 +93,18 @@ void PICReplyParser::keepUnended(const QByteArray &bytes)
 PICReplyParser::Reply PICReplyParser::complete(const QString &received, const QByteArray &bytes)
 {
     Reply reply { received, Kind::Ignored, std::exchange(tail, {}) + QString::fromUtf8(bytes) };
-    for (const Prefix &prefix : kPrefixes) {
-        if (!reply.line.startsWith(QLatin1String(prefix.text)))
-            continue;
-        reply.kind = prefix.kind;
-        if (prefix.needsCarriageReturn && !reply.line.endsWith(QLatin1Char('\r'))) {
-            reply.kind = Kind::Pending;
-            if (reply.line.size() > kMaxPendingReply) {
-                warnDropped(reply.line.size());
-                reply.kind = Kind::Ignored;
-            } else {
-                tail = reply.line;
-            }
+    const Prefix *prefix = prefixOf(reply.line);
+    if (!prefix)
+        return reply;
+    reply.kind = prefix->kind;
+    if (prefix->needsCarriageReturn && !reply.line.endsWith(QLatin1Char('\r'))) {
+        reply.kind = Kind::Pending;
+        if (reply.line.size() > kMaxPendingReply) {
+            warnDropped(reply.line.size());
+            reply.kind = Kind::Ignored;
+        } else {
+            tail = reply.line;
         }
-        break;
     }
     return reply;
 }

@@ -363,18 +363,29 @@ private slots:
         QTRY_COMPARE(main.count(), 1);
         QCOMPARE(main.at(0).at(0).toString(), QStringLiteral("1.05\r"));
 
-        // A line of no reply that never ends is dropped too, and what follows its end is
-        // heard as it is.
+        // A key report that never ends is dropped too, before its end comes, and what
+        // follows its end is heard as it is.
         QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
-        m_peer->send(QByteArray(200, 'x'));
-        QTRY_VERIFY(m_link->getLogText().endsWith("x"));
-        m_peer->send(QByteArray(200, 'y'));
+        m_peer->send("KB" + QByteArray(200, '1'));
+        QTRY_VERIFY(m_link->getLogText().endsWith("1"));
+        m_peer->send(QByteArray(200, '1'));
         QTRY_VERIFY(m_log->texts(QtWarningMsg)
-                        .contains("PICCommunication:: Dropped an unterminated reply of 400 "
+                        .contains("PICCommunication:: Dropped an unterminated reply of 402 "
                                   "characters"));
         m_peer->send("\r\nKB2\r\n");
         QTRY_COMPARE(keys.count(), 1);
         QCOMPARE(keys.at(0).at(0).toString(), QStringLiteral("2\r"));
+
+        // Noise that never ends is dropped as well, without a line: it may last.
+        m_log->clear();
+        for (const char noise : { 'x', 'y', 'z' }) {
+            m_peer->send(QByteArray(200, noise));
+            QTRY_VERIFY(m_link->getLogText().endsWith(QLatin1Char(noise)));
+        }
+        m_peer->send("\r\nKB4\r\n");
+        QTRY_COMPARE(keys.count(), 2);
+        QCOMPARE(keys.at(1).at(0).toString(), QStringLiteral("4\r"));
+        QCOMPARE(m_log->texts(), QStringList());
     }
 
     void watchdogOnDropsTheRestOfTheRead()
