@@ -128,6 +128,11 @@ void PICCommunication::process()
         quietLineTimer->start(kReplyQuietMs);
     else
         quietLineTimer->stop();
+    // Acting on a reply can wait on the port (a restart settling, a write going out). What
+    // arrives meanwhile is read into the port's buffer, and the port raises no readyRead
+    // for it while this one is still handled: read it next, or it waits for the next byte.
+    if (serialPort->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &PICCommunication::process, Qt::QueuedConnection);
 }
 
 void PICCommunication::handleReplies(const QList<PICReplyParser::Reply> &replies)

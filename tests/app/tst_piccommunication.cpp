@@ -291,6 +291,22 @@ private slots:
         QVERIFY(m_log->texts(QtInfoMsg).contains("Lighting set to 50 % by \"PIC restart\""));
     }
 
+    // A restart waits for the microcontroller to settle before its state goes back. A key
+    // pressed meanwhile is heard right after, not only once the next byte comes.
+    void replyArrivingWhileTheLinkActsIsHeard()
+    {
+        PICTiming timing = fastTiming();
+        timing.restartWaitMs = 5000; // ended by the key report's arrival
+        startQuietly(timing);
+        QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
+        QVERIFY2(m_peer->sendWhileRead("OK\r\n", "KB2\r\n"), "the restart never reached the link");
+        QTRY_VERIFY2(
+            keys.count() == 1,
+            qPrintable("the key pressed during the restart went unheard: " + m_link->getLogText()));
+        QCOMPARE(keys.at(0).at(0).toString(), QStringLiteral("2\r"));
+        QTRY_COMPARE(m_peer->received(), QByteArray("L0600\nK0\nKF\nS3\nV\nO\n"));
+    }
+
     void heartbeatWatchdog()
     {
         start();
@@ -485,7 +501,10 @@ private slots:
     }
 
 private:
-    void start() { m_link = std::make_unique<PICCommunication>(nullptr, fastTiming()); }
+    void start(const PICTiming &timing = fastTiming())
+    {
+        m_link = std::make_unique<PICCommunication>(nullptr, timing);
+    }
 
     // True once the link has acted on every byte sent to it and the peer holds every byte
     // the link sent: a reply that does nothing, then a command, make it through.
@@ -502,9 +521,9 @@ private:
     }
 
     // Starts the link and forgets its start-up traffic.
-    void startQuietly()
+    void startQuietly(const PICTiming &timing = fastTiming())
     {
-        start();
+        start(timing);
         QTRY_COMPARE(m_peer->received(), kStartup);
         m_peer->clearReceived();
         m_log->clear();

@@ -4,9 +4,11 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +40,8 @@ FakeMicrocontroller::~FakeMicrocontroller()
     m_stop = true;
     [[maybe_unused]] const ssize_t woken = ::write(m_wake[1], "x", 1);
     m_thread.join();
+    if (m_follower.joinable())
+        m_follower.join();
     ::close(m_wake[0]);
     ::close(m_wake[1]);
     ::close(m_slave);
@@ -63,6 +67,37 @@ void FakeMicrocontroller::setResponder(Responder responder)
 void FakeMicrocontroller::send(const QByteArray &bytes)
 {
     write(bytes);
+}
+
+bool FakeMicrocontroller::sendWhileRead(const QByteArray &first, const QByteArray &then)
+{
+    using Clock = std::chrono::steady_clock;
+    if (m_follower.joinable())
+        m_follower.join();
+    write(first);
+    // The terminal hands written bytes on to the display's end a moment later. Nothing
+    // reads them meanwhile: the display's thread is this one.
+    const Clock::time_point arrivalLimit = Clock::now() + std::chrono::seconds(10);
+    while (unreadAtTheDisplay() < first.size()) {
+        if (Clock::now() > arrivalLimit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    m_follower = std::thread([this, then] {
+        while (!m_stop && unreadAtTheDisplay() > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (!m_stop)
+            write(then);
+    });
+    return true;
+}
+
+int FakeMicrocontroller::unreadAtTheDisplay() const
+{
+    int unread = 0;
+    if (::ioctl(m_slave, FIONREAD, &unread) < 0)
+        return 0;
+    return unread;
 }
 
 QByteArray FakeMicrocontroller::received() const

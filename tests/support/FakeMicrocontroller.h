@@ -34,6 +34,11 @@ public:
 
     // Bytes from the microcontroller, unasked (key reports, heartbeats).
     void send(const QByteArray &bytes);
+    // Sends `first` and, as soon as the display has read it, `then`: what arrives while
+    // the display still acts on `first`. Call it on the display's thread: it returns once
+    // `first` waits at the display's end, so the display cannot read both at once. False
+    // when `first` never got there.
+    [[nodiscard]] bool sendWhileRead(const QByteArray &first, const QByteArray &then);
 
     // Everything the display has sent so far, and the lines it was made of.
     [[nodiscard]] QByteArray received() const;
@@ -45,6 +50,7 @@ private:
     void run();
     void handle(const QByteArray &bytes);
     void write(const QByteArray &bytes);
+    [[nodiscard]] int unreadAtTheDisplay() const;
 
     int m_master = -1;
     int m_slave = -1;
@@ -62,4 +68,5 @@ private:
 
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
+    std::thread m_follower;
 };
