@@ -122,6 +122,10 @@ void PICCommunication::process()
     if (uploading)
         return;
 
+    // A read queued below can find its bytes already taken by a readyRead; an empty read
+    // is no read, and must not start the quiet time again.
+    if (serialPort->bytesAvailable() == 0)
+        return;
     handleReplies(replyParser.parse(serialPort->readAll()));
     // A line cut by the read waits for its end, or for the line to fall quiet.
     if (replyParser.keepsUnendedLine())
