@@ -143,7 +143,7 @@ void PICCommunication::handleReplies(const QList<PICReplyParser::Reply> &replies
 {
     for (const PICReplyParser::Reply &reply : replies) {
         if (!reply.received.isEmpty())
-            logMessage(QStringLiteral("RX"), reply.received.toUtf8());
+            logMessage(QStringLiteral("RX"), reply.received);
         QString text = reply.line;
         switch (reply.kind) {
         case PICReplyParser::Kind::Keys:
@@ -349,6 +349,10 @@ void PICCommunication::handleBootload()
         return;
     }
     resetExpected = true;
+    // From here the upload reads the line and the microcontroller restarts in its boot
+    // loader: a reply kept from before is never completed.
+    replyParser.clear();
+    quietLineTimer->stop();
     QTextStream hex(&hexFile);
     hex.readLine(); // the header is ours, not the boot loader's
 

@@ -49,19 +49,19 @@ QList<PICReplyParser::Reply> PICReplyParser::parse(const QByteArray &data)
     const QList<QByteArray> parts = data.split('\n');
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QByteArray &part = parts.at(i);
-        const QString received = QString::fromUtf8(part);
+        // Decoded once whole: a character that the read cut in two is read right.
         const QByteArray bytes = std::exchange(unended, {}) + part;
         // A line whose end has not arrived waits, unless its carriage return already has.
         const bool lineEnded = i + 1 < parts.size() || bytes.endsWith('\r');
         if (!lineEnded) {
             keepUnended(bytes);
-            if (!received.isEmpty())
-                replies << Reply { received, Kind::Pending, QString() };
+            if (!part.isEmpty())
+                replies << Reply { part, Kind::Pending, QString() };
             break;
         }
         if (bytes.isEmpty())
             continue;
-        const Reply reply = complete(received, bytes);
+        const Reply reply = complete(part, bytes);
         replies << reply;
         if (reply.kind == Kind::WatchdogOn)
             break;
@@ -73,7 +73,13 @@ QList<PICReplyParser::Reply> PICReplyParser::flush()
 {
     if (unended.isEmpty())
         return {};
-    return { complete(QString(), std::exchange(unended, {})) };
+    return { complete(QByteArray(), std::exchange(unended, {})) };
+}
+
+void PICReplyParser::clear()
+{
+    unended.clear();
+    tail.clear();
 }
 
 void PICReplyParser::keepUnended(const QByteArray &bytes)
@@ -90,7 +96,7 @@ void PICReplyParser::keepUnended(const QByteArray &bytes)
     unended = bytes;
 }
 
-PICReplyParser::Reply PICReplyParser::complete(const QString &received, const QByteArray &bytes)
+PICReplyParser::Reply PICReplyParser::complete(const QByteArray &received, const QByteArray &bytes)
 {
     Reply reply { received, Kind::Ignored, std::exchange(tail, {}) + QString::fromUtf8(bytes) };
     const Prefix *prefix = prefixOf(reply.line);

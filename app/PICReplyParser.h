@@ -29,7 +29,7 @@ public:
 
     struct Reply
     {
-        QString received; // the piece of the read, for the serial log; empty: nothing arrived
+        QByteArray received; // the piece of the read, for the serial log; empty: nothing arrived
         Kind kind = Kind::Ignored;
         QString line; // the whole reply, with a waiting start joined in front
     };
@@ -48,12 +48,15 @@ public:
     // Bytes of a line wait for their end.
     [[nodiscard]] bool keepsUnendedLine() const { return !unended.isEmpty(); }
 
+    // Forgets what waits for its end: the line starts over (the microcontroller restarts).
+    void clear();
+
     // A decimal number in a reply; white space around it is ignored, and anything that
     // is not a 32-bit decimal integer counts as 0.
     [[nodiscard]] static int number(const QString &text);
 
 private:
-    [[nodiscard]] Reply complete(const QString &received, const QByteArray &bytes);
+    [[nodiscard]] Reply complete(const QByteArray &received, const QByteArray &bytes);
     void keepUnended(const QByteArray &bytes);
 
     QByteArray unended; // the bytes after the last line feed
