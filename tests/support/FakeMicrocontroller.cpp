@@ -1,10 +1,13 @@
 #include "tests/support/FakeMicrocontroller.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMutexLocker>
 #include <QtGlobal>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,9 +19,38 @@ namespace {
 constexpr const char *kDeviceVariable = "ZELVO_SERIAL_DEVICE";
 }
 
-FakeMicrocontroller::FakeMicrocontroller()
+FakeMicrocontroller::FakeMicrocontroller(Device device)
     : m_previousDevice(qgetenv(kDeviceVariable))
     , m_hadDevice(qEnvironmentVariableIsSet(kDeviceVariable))
+{
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) < 0)
+        qFatal("FakeMicrocontroller: pipe failed: %s", strerror(errno));
+    if (device == Device::Link) {
+        QByteArray folder = QDir::tempPath().toLocal8Bit() + "/fake-microcontroller-XXXXXX";
+        if (!::mkdtemp(folder.data()))
+            qFatal("FakeMicrocontroller: mkdtemp failed: %s", strerror(errno));
+        m_linkFolder = QString::fromLocal8Bit(folder);
+    }
+    openTerminal();
+    qputenv(kDeviceVariable, m_devicePath.toLocal8Bit());
+}
+
+FakeMicrocontroller::~FakeMicrocontroller()
+{
+    closeTerminal();
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+    if (!m_linkFolder.isEmpty()) {
+        ::unlink(QFile::encodeName(m_devicePath).constData());
+        ::rmdir(QFile::encodeName(m_linkFolder).constData());
+    }
+    if (m_hadDevice)
+        qputenv(kDeviceVariable, m_previousDevice);
+    else
+        qunsetenv(kDeviceVariable);
+}
+
+void FakeMicrocontroller::openTerminal()
 {
     // Raw from the start: an echoing, line-editing terminal would answer for the peer.
     termios raw {};
@@ -28,28 +60,46 @@ FakeMicrocontroller::FakeMicrocontroller()
         qFatal("FakeMicrocontroller: openpty failed: %s", strerror(errno));
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
-    if (::pipe2(m_wake, O_CLOEXEC) < 0)
-        qFatal("FakeMicrocontroller: pipe failed: %s", strerror(errno));
-    m_devicePath = QString::fromLocal8Bit(name);
-    qputenv(kDeviceVariable, m_devicePath.toLocal8Bit());
+    if (m_linkFolder.isEmpty()) {
+        m_devicePath = QString::fromLocal8Bit(name);
+    } else {
+        // A new link renamed over the old one: the name never points nowhere.
+        m_devicePath = m_linkFolder + QStringLiteral("/ttyLP0");
+        const QByteArray next = QFile::encodeName(m_linkFolder + QStringLiteral("/next"));
+        ::unlink(next.constData());
+        if (::symlink(name, next.constData()) != 0
+            || ::rename(next.constData(), QFile::encodeName(m_devicePath).constData()) != 0)
+            qFatal("FakeMicrocontroller: cannot link the terminal: %s", strerror(errno));
+    }
+    m_stop = false;
     m_thread = std::thread([this] { run(); });
 }
 
-FakeMicrocontroller::~FakeMicrocontroller()
+void FakeMicrocontroller::closeTerminal()
 {
     m_stop = true;
     [[maybe_unused]] const ssize_t woken = ::write(m_wake[1], "x", 1);
     m_thread.join();
     if (m_follower.joinable())
         m_follower.join();
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
+    char drained[16];
+    while (::read(m_wake[0], drained, sizeof drained) > 0) { }
     ::close(m_slave);
     ::close(m_master);
-    if (m_hadDevice)
-        qputenv(kDeviceVariable, m_previousDevice);
-    else
-        qunsetenv(kDeviceVariable);
+    m_slave = m_master = -1;
+}
+
+bool FakeMicrocontroller::hangUp(Loss loss)
+{
+    const bool hungUp = loss == Loss::Closed || ::ioctl(m_slave, TIOCVHANGUP) == 0;
+    closeTerminal();
+    return hungUp;
+}
+
+void FakeMicrocontroller::plugBackIn()
+{
+    Q_ASSERT(!m_linkFolder.isEmpty() && m_master < 0);
+    openTerminal();
 }
 
 void FakeMicrocontroller::answer(const QByteArray &line, const QByteArray &reply)
@@ -69,25 +119,49 @@ void FakeMicrocontroller::send(const QByteArray &bytes)
     write(bytes);
 }
 
-bool FakeMicrocontroller::sendWhileRead(const QByteArray &first, const QByteArray &then)
+bool FakeMicrocontroller::sendUnread(const QByteArray &bytes)
 {
     using Clock = std::chrono::steady_clock;
-    if (m_follower.joinable())
-        m_follower.join();
-    write(first);
+    write(bytes);
     // The terminal hands written bytes on to the display's end a moment later. Nothing
     // reads them meanwhile: the display's thread is this one.
     const Clock::time_point arrivalLimit = Clock::now() + std::chrono::seconds(10);
-    while (unreadAtTheDisplay() < first.size()) {
+    while (unreadAtTheDisplay() < bytes.size()) {
         if (Clock::now() > arrivalLimit)
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    m_follower = std::thread([this, then] {
-        while (!m_stop && unreadAtTheDisplay() > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (!m_stop)
-            write(then);
+    return true;
+}
+
+bool FakeMicrocontroller::sendWhileRead(const QList<Piece> &pieces)
+{
+    if (m_follower.joinable())
+        m_follower.join();
+    if (pieces.isEmpty() || !sendUnread(pieces.first().bytes))
+        return false;
+    m_follower = std::thread([this, later = pieces.mid(1), sentBefore = received().size()] {
+        using Clock = std::chrono::steady_clock;
+        qsizetype sentSince = sentBefore;
+        for (const Piece &piece : later) {
+            const auto due = [&] {
+                return unreadAtTheDisplay() == 0
+                    && (piece.afterSent.isEmpty()
+                        || received().indexOf(piece.afterSent, sentSince) >= 0);
+            };
+            while (!m_stop && !due())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (m_stop)
+                return;
+            sentSince = received().size();
+            write(piece.bytes);
+            // Until it has reached the display's end, "nothing unread" would not mean read.
+            // A display that reads it at once is never seen holding it: a second is plenty.
+            const Clock::time_point arrivalLimit = Clock::now() + std::chrono::seconds(1);
+            while (!m_stop && unreadAtTheDisplay() < piece.bytes.size()
+                   && Clock::now() < arrivalLimit)
+                std::this_thread::yield();
+        }
     });
     return true;
 }

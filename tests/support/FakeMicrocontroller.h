@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
 
 // A scripted power-management microcontroller on the far end of a pseudo-terminal.
 // While it exists, ZELVO_SERIAL_DEVICE names the display's end, so the link under
@@ -21,12 +22,24 @@ public:
     // feed or a carriage return, passed without it); the result goes back at once.
     using Responder = std::function<QByteArray(const QByteArray &line)>;
 
-    FakeMicrocontroller();
+    // What ZELVO_SERIAL_DEVICE names: the terminal itself, or a link to it that follows the
+    // terminal when it is plugged in again (hangUp(), plugBackIn()).
+    enum class Device { Terminal, Link };
+
+    explicit FakeMicrocontroller(Device device = Device::Terminal);
     ~FakeMicrocontroller();
     FakeMicrocontroller(const FakeMicrocontroller &) = delete;
     FakeMicrocontroller &operator=(const FakeMicrocontroller &) = delete;
 
     [[nodiscard]] QString devicePath() const { return m_devicePath; }
+
+    // The microcontroller's end goes away and its terminal with it. Closed: the display's
+    // reads fail. HungUp: as an unplugged adapter's, they find nothing, for ever (needs the
+    // right to hang up a terminal; false without it).
+    enum class Loss { Closed, HungUp };
+    [[nodiscard]] bool hangUp(Loss loss = Loss::Closed);
+    // A new terminal, which the link names (Device::Link only).
+    void plugBackIn();
 
     // A fixed answer to one line; lines without one go to the responder.
     void answer(const QByteArray &line, const QByteArray &reply);
@@ -34,11 +47,34 @@ public:
 
     // Bytes from the microcontroller, unasked (key reports, heartbeats).
     void send(const QByteArray &bytes);
-    // Sends `first` and, as soon as the display has read it, `then`: what arrives while
-    // the display still acts on `first`. Call it on the display's thread: it returns once
-    // `first` waits at the display's end, so the display cannot read both at once. False
-    // when `first` never got there.
-    [[nodiscard]] bool sendWhileRead(const QByteArray &first, const QByteArray &then);
+    // Sends bytes and returns once they all wait at the display's end, unread: the display's
+    // event loop will see them arrive at its next turn. Call it on the display's thread.
+    // False when they never got there.
+    [[nodiscard]] bool sendUnread(const QByteArray &bytes);
+    // Bytes sent once the display has read everything before them and, when afterSent is
+    // given, has sent it since the piece before was sent.
+    struct Piece
+    {
+        Piece(const char *text)
+            : bytes(text)
+        {
+        } // NOLINT: a piece is written as its text
+        Piece(QByteArray bytes, QByteArray afterSent)
+            : bytes(std::move(bytes))
+            , afterSent(std::move(afterSent))
+        {
+        }
+        QByteArray bytes;
+        QByteArray afterSent;
+    };
+    // Sends the first piece and each further one as soon as the display has read the one
+    // before: what arrives while the display still acts on it. Call it on the display's
+    // thread: it returns once the first piece waits at the display's end, so the display
+    // cannot read two at once. False when the first never got there.
+    [[nodiscard]] bool sendWhileRead(const QList<Piece> &pieces);
+
+    // Bytes that wait at the display's end, unread.
+    [[nodiscard]] int unreadAtTheDisplay() const;
 
     // Everything the display has sent so far, and the lines it was made of.
     [[nodiscard]] QByteArray received() const;
@@ -47,15 +83,17 @@ public:
     void clearReceived();
 
 private:
+    void openTerminal();
+    void closeTerminal();
     void run();
     void handle(const QByteArray &bytes);
     void write(const QByteArray &bytes);
-    [[nodiscard]] int unreadAtTheDisplay() const;
 
     int m_master = -1;
     int m_slave = -1;
     int m_wake[2] = { -1, -1 };
     QString m_devicePath;
+    QString m_linkFolder;
     QByteArray m_previousDevice;
     bool m_hadDevice = false;
 
