@@ -1,9 +1,11 @@
 #include "app/PICCommunication.h"
 
 #include "Variant.h"
+#include "app/DescriptorWait.h"
 #include "app/SingleShotTimer.h"
 #include "data/Seams.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <poll.h>
 
 namespace {
 
@@ -41,6 +44,7 @@ PICCommunication::PICCommunication(QObject *parent, const PICTiming &timing)
     , serialPort(std::make_unique<QSerialPort>())
     , heartbeatTimer(SingleShotTimer::create(this))
     , quietLineTimer(SingleShotTimer::create(this))
+    , reopenTimer(SingleShotTimer::create(this))
     , timing(timing)
 {
     const QString device
@@ -58,8 +62,10 @@ PICCommunication::PICCommunication(QObject *parent, const PICTiming &timing)
     checkBootload();
     resetExpected = true;
     connect(serialPort.get(), &QSerialPort::readyRead, this, &PICCommunication::process);
-    connect(quietLineTimer, &SingleShotTimer::timeout, this,
-            [this] { handleReplies(replyParser.flush()); });
+    connect(serialPort.get(), &QSerialPort::errorOccurred, this,
+            &PICCommunication::handlePortError);
+    connect(quietLineTimer, &SingleShotTimer::timeout, this, &PICCommunication::handleQuietLine);
+    connect(reopenTimer, &SingleShotTimer::timeout, this, &PICCommunication::reopenLine);
     sendMessage("V\n");
     sendMessage("O\n");
     sendMessage("R\n");
@@ -77,6 +83,7 @@ PICCommunication::~PICCommunication()
     disconnect(serialPort.get(), nullptr, this, nullptr);
     heartbeatTimer->stop();
     quietLineTimer->stop();
+    reopenTimer->stop();
     sendMessage("\n");
     sendMessage("WDOFF\n");
 }
@@ -93,9 +100,26 @@ void PICCommunication::sendMessage(const QByteArray &bytes)
     // Logged first, so that a failed write shows on the test page too.
     logMessage(QStringLiteral("TX"), bytes);
     const qint64 written = serialPort->write(bytes);
-    serialPort->waitForBytesWritten(timing.writeMs);
+    writeOut();
     if (written != bytes.size())
         qWarning() << "PIC write failed: " << serialPort->errorString();
+}
+
+// Puts what waits in the port's buffer on the line, waiting for the line to take it until
+// the write time has passed. The port's own wait would read the line meanwhile; see
+// DescriptorWait.h.
+void PICCommunication::writeOut()
+{
+    const QDeadlineTimer deadline(timing.writeMs);
+    while (serialPort->bytesToWrite() > 0 && !deadline.hasExpired()
+           && waitForDescriptor(serialPort->handle(), POLLOUT, int(deadline.remainingTime()))
+           && serialPort->flush()) { }
+}
+
+// Bytes have come that no read has taken yet.
+bool PICCommunication::bytesWaiting() const
+{
+    return serialPort->bytesAvailable() > 0 || waitForDescriptor(serialPort->handle(), POLLIN, 0);
 }
 
 QByteArray PICCommunication::recieveMessage()
@@ -121,22 +145,78 @@ void PICCommunication::process()
     // The upload reads its acknowledgements itself.
     if (uploading)
         return;
-
-    // A read queued below can find its bytes already taken by a readyRead; an empty read
-    // is no read, and must not start the quiet time again.
-    if (serialPort->bytesAvailable() == 0)
+    // One reader at a time: what a reply's handling lets the port read waits in its buffer
+    // until the replies before it are done, and is read by the loop below.
+    if (acting)
         return;
-    handleReplies(replyParser.parse(serialPort->readAll()));
-    // A line cut by the read waits for its end, or for the line to fall quiet.
-    if (replyParser.keepsUnendedLine())
+    const QScopedValueRollback<bool> oneReader(acting, true);
+
+    // A read of an empty buffer also turns the port's read notification back on (see
+    // handlePortError); it is no read, and must not start the quiet time again.
+    for (QByteArray bytes = serialPort->readAll(); !bytes.isEmpty();
+         bytes = serialPort->readAll()) {
+        handleReplies(replyParser.parse(bytes));
+        // A line cut by the read waits for its end, or for the line to fall quiet.
+        if (replyParser.keepsUnendedLine())
+            quietLineTimer->start(kReplyQuietMs);
+        else
+            quietLineTimer->stop();
+    }
+}
+
+void PICCommunication::handleQuietLine()
+{
+    // Bytes that came in the meantime say the line was not quiet: their read starts the
+    // quiet time again.
+    if (acting || bytesWaiting()) {
         quietLineTimer->start(kReplyQuietMs);
-    else
-        quietLineTimer->stop();
-    // Acting on a reply can wait on the port (a restart settling, a write going out). What
-    // arrives meanwhile is read into the port's buffer, and the port raises no readyRead
-    // for it while this one is still handled: read it next, or it waits for the next byte.
-    if (serialPort->bytesAvailable() > 0)
+        return;
+    }
+    const QScopedValueRollback<bool> oneReader(acting, true);
+    handleReplies(replyParser.flush());
+}
+
+// Qt's port takes a read that finds nothing for a lost device: it turns its read
+// notification off, and the line would never be read again. Such a read comes when a wait
+// (the firmware upload's reads) took the bytes that the event loop had seen arrive. A line
+// that has really gone (hung up) is closed instead: its reads would fail for ever.
+void PICCommunication::handlePortError(QSerialPort::SerialPortError error)
+{
+    const bool readFailed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (!readFailed || !serialPort->isOpen())
+        return;
+    // Not from inside the port's own handling: closing it there would delete its notifiers.
+    if (descriptorHungUp(serialPort->handle())) {
+        QMetaObject::invokeMethod(this, &PICCommunication::loseLine, Qt::QueuedConnection);
+        return;
+    }
+    // A read error leaves the notification on.
+    if (error == QSerialPort::ResourceError) {
+        serialPort->clearError();
         QMetaObject::invokeMethod(this, &PICCommunication::process, Qt::QueuedConnection);
+    }
+}
+
+void PICCommunication::loseLine()
+{
+    if (!serialPort->isOpen())
+        return;
+    qWarning() << "PIC serial line lost:" << serialPort->errorString();
+    serialPort->close();
+    replyParser.clear();
+    quietLineTimer->stop();
+    reopenTimer->start(kReopenMs);
+}
+
+void PICCommunication::reopenLine()
+{
+    if (!serialPort->open(QIODevice::ReadWrite)) {
+        reopenTimer->start(kReopenMs);
+        return;
+    }
+    qInfo() << "PIC serial line open again";
+    // What was set while the line was gone never reached the microcontroller.
+    sendState(QStringLiteral("PIC line open again"));
 }
 
 void PICCommunication::handleReplies(const QList<PICReplyParser::Reply> &replies)
@@ -151,7 +231,12 @@ void PICCommunication::handleReplies(const QList<PICReplyParser::Reply> &replies
                 emit buttonString(text.remove(QStringLiteral("KB")));
             break;
         case PICReplyParser::Kind::Restarted:
-            resendStateAfterRestart();
+            // The microcontroller settles first. What it says meanwhile is not read here: it
+            // is read, and acted on, after the replies before it.
+            if (serialPort->bytesAvailable() == 0)
+                static_cast<void>(
+                    waitForDescriptor(serialPort->handle(), POLLIN, timing.restartWaitMs));
+            sendState(QStringLiteral("PIC restart"));
             break;
         case PICReplyParser::Kind::Heartbeat:
             sendMessage("WD\n");
@@ -182,11 +267,9 @@ void PICCommunication::handleReplies(const QList<PICReplyParser::Reply> &replies
     }
 }
 
-void PICCommunication::resendStateAfterRestart()
+void PICCommunication::sendState(const QString &source)
 {
-    // What arrives meanwhile stays in the port for the next read.
-    serialPort->waitForReadyRead(timing.restartWaitMs);
-    sendScreenLighting(screenPercent, QStringLiteral("PIC restart"));
+    sendScreenLighting(screenPercent, source);
     sendButtonLighting(buttonLevel, buttonColour);
     sendMessage("S" + number(keySensitivity) + "\n");
     sendMessage("V\n");

@@ -5,12 +5,12 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class QSerialPort;
 class SingleShotTimer;
 
 // How long the link waits on the serial line. Tests shorten them; the program uses
@@ -48,6 +48,8 @@ public:
     // this long: a whole reply takes about a millisecond at 57600 baud, and a key report
     // is held no longer than this.
     static constexpr int kReplyQuietMs = 50;
+    // A line whose device has gone (a hang-up) is tried again this often, until it opens.
+    static constexpr int kReopenMs = 1000;
 
 signals:
     void buttonString(QString message);
@@ -66,11 +68,17 @@ public slots:
 
 private:
     void sendMessage(const QByteArray &bytes);
+    void writeOut();
+    [[nodiscard]] bool bytesWaiting() const;
     QByteArray recieveMessage();
     void logMessage(const QString &direction, const QByteArray &data);
     void checkBootload();
     void handleReplies(const QList<PICReplyParser::Reply> &replies);
-    void resendStateAfterRestart();
+    void handleQuietLine();
+    void handlePortError(QSerialPort::SerialPortError error);
+    void loseLine();
+    void reopenLine();
+    void sendState(const QString &source);
     void logResetCause(int cause);
 
     QStringList serialLog;
@@ -85,8 +93,11 @@ private:
     unsigned char keySensitivity = 3;
     bool uploading = false;
     bool resetExpected = false;
+    // Replies are being acted on: the port's reads wait until they are done.
+    bool acting = false;
     SingleShotTimer *heartbeatTimer;
     SingleShotTimer *quietLineTimer;
+    SingleShotTimer *reopenTimer;
     PICReplyParser replyParser;
     PICTiming timing;
 };

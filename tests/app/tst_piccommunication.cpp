@@ -219,6 +219,7 @@ private slots:
             { "MV1.05\r\n", { "main version 1.05\r" } },
             { "OFFSET 1 2\r\n", { "offset OFFSET 1 2" } },
             { "RC1\r\n", { "logged PIC power up - Brownout" } },
+            { "WDT ON\r\n", {} },
         };
         for (const auto &row : replies) {
             const QByteArray reply(row.reply);
@@ -243,7 +244,9 @@ private slots:
             QTRY_VERIFY2(m_link->getLogText().contains("[RX] " + entry),
                          qPrintable("the first read never arrived: " + m_link->getLogText()));
         }
-        m_peer->send(reply.mid(cut));
+        // Read alone: "WDT ON" drops the rest of its read.
+        QVERIFY2(m_peer->sendUnread(reply.mid(cut)), "the second read never arrived");
+        QTRY_VERIFY2(m_peer->unreadAtTheDisplay() == 0, "the link went deaf");
         QVERIFY2(settled(), "the link went deaf");
         QCOMPARE(seen.list(), effects);
         // Once: neither the quiet time nor a later read acts on it again.
@@ -277,6 +280,25 @@ private slots:
         QCOMPARE(keys.count(), 1);
     }
 
+    // A firmware upload restarts the microcontroller in its boot loader: a reply cut off
+    // before it is never completed, and the first reply after it is heard as it is.
+    void uploadDropsAnUnendedReply()
+    {
+        startQuietly();
+        m_home->write("main.hex", "; VKT dsPIC 1.05\n");
+        QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
+        m_peer->send("KB1");
+        QTRY_VERIFY(m_link->getLogText().endsWith("[RX] KB1"));
+        m_link->handleBootload();
+        QVERIFY(m_log->texts(QtInfoMsg).contains("PIC updated"));
+        m_log->clear();
+        m_peer->send("RC6\r\n");
+        QTRY_COMPARE(m_log->texts(), QStringList { "PIC power up - Reset/Update" });
+        m_timers->advance(PICCommunication::kReplyQuietMs);
+        QCOMPARE(keys.count(), 0);
+        QCOMPARE(m_log->texts(), QStringList { "PIC power up - Reset/Update" });
+    }
+
     void restartGetsTheStateBack()
     {
         startQuietly();
@@ -299,12 +321,109 @@ private slots:
         timing.restartWaitMs = 5000; // ended by the key report's arrival
         startQuietly(timing);
         QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
-        QVERIFY2(m_peer->sendWhileRead("OK\r\n", "KB2\r\n"), "the restart never reached the link");
+        QVERIFY2(m_peer->sendWhileRead({ "OK\r\n", "KB2\r\n" }),
+                 "the restart never reached the link");
         QTRY_VERIFY2(
             keys.count() == 1,
             qPrintable("the key pressed during the restart went unheard: " + m_link->getLogText()));
         QCOMPARE(keys.at(0).at(0).toString(), QStringLiteral("2\r"));
         QTRY_COMPARE(m_peer->received(), QByteArray("L0600\nK0\nKF\nS3\nV\nO\n"));
+    }
+
+    // Replies are acted on in the order they came: what arrives while a restart settles
+    // waits until the replies before it are done, also while a later restart settles.
+    void repliesActInArrivalOrder()
+    {
+        PICTiming timing = fastTiming();
+        timing.restartWaitMs = 5000; // each ended by the next piece's arrival
+        startQuietly(timing);
+        QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
+        const QByteArray restart = "L0600\nK0\nKF\nS3\nV\nO\n";
+        // The key's release comes once the first restart's state has gone out: while the
+        // second restart settles.
+        QVERIFY2(m_peer->sendWhileRead({ "OK\r\n", "OK\r\nKB16\r\n", { "KB0\r\n", restart } }),
+                 "the restart never reached the link");
+        QTRY_VERIFY2_WITH_TIMEOUT(keys.count() == 2, qPrintable(m_link->getLogText()), 20000);
+        QStringList heard;
+        for (const QList<QVariant> &key : keys)
+            heard << key.at(0).toString();
+        QCOMPARE(heard, (QStringList { "16\r", "0\r" }));
+        QTRY_COMPARE(m_peer->received(), restart + restart);
+    }
+
+    // The event loop sees a reply arrive, but something done in the same turn, before the
+    // port's read, waits on the line: a command going out, or the firmware upload reading
+    // its answers. A wait that reads takes the reply, and the port's read then finds
+    // nothing. In the program the last call that failed before that read is often a
+    // socket's read that found nothing (EAGAIN), which Qt's port takes for a lost device.
+    // The line is heard after, for good.
+    void readThatFindsNothingLeavesTheLineHeard_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("a command going out") << false;
+        QTest::newRow("the firmware upload") << true;
+    }
+    void readThatFindsNothingLeavesTheLineHeard()
+    {
+        QFETCH(bool, upload);
+        startQuietly();
+        if (upload)
+            m_home->write("main.hex", "; VKT dsPIC 1.05\n");
+        for (int beat = 1; beat <= 3; ++beat) {
+            const int answeredBefore = m_peer->count("WD");
+            QVERIFY2(m_peer->sendUnread("HB\r\n"), "the heartbeat never reached the link");
+            QMetaObject::invokeMethod(
+                m_link.get(),
+                [this, upload] {
+                    if (upload)
+                        m_link->handleBootload();
+                    else
+                        m_link->KeyboardReset();
+                    errno = EAGAIN;
+                },
+                Qt::QueuedConnection);
+            QTRY_VERIFY(m_peer->count(upload ? "BOOT" : kSettleCommand) == beat);
+            // The heartbeat that waited is answered, unless the upload took it: it reads
+            // for itself. The next one, with nothing else going on, is answered too.
+            const int answered = answeredBefore + (upload ? 0 : 1);
+            QTRY_COMPARE(m_peer->count("WD"), answered);
+            m_peer->send("HB\r\n");
+            QTRY_VERIFY2(m_peer->count("WD") == answered + 1,
+                         qPrintable(QStringLiteral("heartbeat %1 went unanswered: %2")
+                                        .arg(beat)
+                                        .arg(m_link->getLogText())));
+        }
+    }
+
+    // A line whose device is gone is said once, tried again quietly, and read on once the
+    // device is back; what was set meanwhile then reaches the microcontroller.
+    void lostLineIsOpenedAgain_data()
+    {
+        QTest::addColumn<FakeMicrocontroller::Loss>("loss");
+        QTest::newRow("reads fail") << FakeMicrocontroller::Loss::Closed;
+        QTest::newRow("reads find nothing") << FakeMicrocontroller::Loss::HungUp;
+    }
+    void lostLineIsOpenedAgain()
+    {
+        QFETCH(FakeMicrocontroller::Loss, loss);
+        m_peer.reset();
+        m_peer = std::make_unique<FakeMicrocontroller>(FakeMicrocontroller::Device::Link);
+        startQuietly();
+        if (!m_peer->hangUp(loss))
+            QSKIP("this user may not hang up a terminal");
+        QTRY_COMPARE(m_log->texts(QtWarningMsg).filter("PIC serial line lost:").size(), 1);
+        m_link->sendScreenLighting(50, QStringLiteral("Menu"));
+        for (int tries = 0; tries < 3; ++tries)
+            m_timers->advance(PICCommunication::kReopenMs);
+        QCOMPARE(m_log->texts().filter("PIC serial line").size(), 1);
+
+        m_peer->plugBackIn();
+        m_timers->advance(PICCommunication::kReopenMs);
+        QCOMPARE(m_log->texts(QtInfoMsg).count("PIC serial line open again"), 1);
+        QTRY_COMPARE(m_peer->received(), QByteArray("L0155\nK0\nKF\nS3\nV\nO\n"));
+        m_peer->send("HB\r\n");
+        QTRY_COMPARE(m_peer->count("WD"), 1);
+        QCOMPARE(m_log->texts().filter("PIC serial line").size(), 2);
     }
 
     void heartbeatWatchdog()
