@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""The microcontroller's serial line driven hard, as a busy microcontroller and a hand on
+the keys would drive it, from outside the program.
+
+  tools/keycheck.py [--build DIR] [--app PROGRAM] [--runs N] [--seed S] [SCENARIO...]
+
+The check plays the microcontroller on a pseudo-terminal that the display opens as its
+serial line, answers nothing itself and counts what the display sends back. Scenarios
+(all by default), each N runs (default 3) of a freshly started display:
+  burst    bursts of 10 to 40 key reports (presses and releases of the page and the
+           lighting key) 0 to 20 ms apart, a heartbeat between every few reports, for
+           about 20 s
+  stream   2,400 replies in a mixed stream: heartbeats, key presses and releases, main and
+           boot versions, offset lines and a reset cause, cut into pieces of 1 to 40
+           bytes at random, the pieces 0 to 20 ms apart
+  pages    the page key pressed and released every 40 ms (held 20 ms), 150 presses, a
+           heartbeat every second; then the same 150 times with presses 10 ms apart
+In every run each heartbeat must get its "WD", the display must live to the end, and a
+heartbeat sent once the run is over must be answered. The check prints one line a run
+(the reports and heartbeats sent, the heartbeats answered and how fast) and exits
+non-zero when a run fails.
+
+PROGRAM defaults to BUILD's display (BUILD: ./build, built beforehand with tools/setup.sh),
+so that another build of it can be measured the same way. Each run starts the program
+offscreen in a fresh temporary home with the stand-in devices of tools/device_env.sh,
+inside a private network namespace where one can be made (else on the shared loopback).
+"""
+
+import argparse
+import os
+import random
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tty
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HTTP_PORT = 18081
+PAGE = 1
+LIGHTING = 16
+# How long the display has to answer what was sent before the run's last heartbeat, and
+# that heartbeat: a loaded machine may be slow, never wrong.
+ANSWER_LIMIT_S = 30
+HEARTBEAT_WARNING = b"PIC heart beat not recieved in 5 seconds"
+
+
+def enter_namespace():
+    if os.environ.get("KEYCHECK_NAMESPACE"):
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        return
+    if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+        env = dict(os.environ, KEYCHECK_NAMESPACE="1")
+        os.execvpe("unshare", ["unshare", "-n", sys.executable] + sys.argv, env)
+    print("keycheck: no private network namespace: the shared loopback is used",
+          file=sys.stderr)
+
+
+def http(query, timeout=2.0):
+    try:
+        with socket.create_connection(("127.0.0.1", HTTP_PORT), timeout=timeout) as s:
+            s.sendall(b"GET /?" + query.encode() + b" HTTP/1.0\r\n\r\n")
+            data = b""
+            while True:
+                chunk = s.recv(4096)
+                if not chunk:
+                    return data
+                data += chunk
+    except OSError:
+        return b""
+
+
+def wait_until(predicate, seconds, step=0.05):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(step)
+    return predicate()
+
+
+class Microcontroller:
+    """The far end of the display's serial line: sends what it is told, counts the
+    display's answers to heartbeats and when each came."""
+
+    def __init__(self, link):
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
+        os.symlink(os.ttyname(self.slave), link)
+        self.lock = threading.Lock()
+        self.heartbeats = []  # when each was sent
+        self.answers = []  # when each "WD" came
+        self.stopped = False
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        line = b""
+        while not self.stopped:
+            try:
+                data = os.read(self.master, 4096)
+            except OSError:
+                return
+            now = time.monotonic()
+            for byte in data:
+                if byte in b"\r\n":
+                    if line == b"WD":
+                        with self.lock:
+                            self.answers.append(now)
+                    line = b""
+                else:
+                    line += bytes([byte])
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def heartbeat(self):
+        with self.lock:
+            self.heartbeats.append(time.monotonic())
+        self.send(b"HB\r\n")
+
+    def answered(self):
+        with self.lock:
+            return len(self.answers)
+
+    def sent(self):
+        with self.lock:
+            return len(self.heartbeats)
+
+    def latencies_ms(self):
+        with self.lock:
+            return [(a - h) * 1000 for h, a in zip(self.heartbeats, self.answers)]
+
+    def close(self):
+        self.stopped = True
+        os.close(self.slave)
+        os.close(self.master)
+
+
+class Program:
+    def __init__(self, app):
+        self.home = tempfile.mkdtemp(prefix="keycheck-")
+        self.link = os.path.join(self.home, "dev", "ttyLP0")
+        os.makedirs(os.path.dirname(self.link))
+        self.mcu = Microcontroller(self.link)
+        env = dict(os.environ, ZELVO_HOME=self.home, ZELVO_HTTP_PORT=str(HTTP_PORT),
+                   QT_QPA_PLATFORM="offscreen", ZELVO_DISPLAY_SUBNET="127.0.0.0/8",
+                   XDG_RUNTIME_DIR=self.home + "/runtime", APP=app,
+                   ZELVO_SERIAL_DEVICE=self.link)
+        env.pop("DISPLAY", None)
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        script = ('source "{}/tools/device_env.sh"; zelvo_device_environment "$ZELVO_HOME" keep; '
+                  'exec "$APP"').format(HERE)
+        self.output = open(self.home + "/display.out", "w")
+        self.process = subprocess.Popen(["bash", "-c", script], env=env, stdout=self.output,
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        if not wait_until(lambda: self.process.poll() is None and http("version=1"), 300, 0.2):
+            self.end()
+            raise SystemExit("keycheck: the program did not come up")
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def log(self):
+        folder = os.path.join(self.home, "www", "logs", "event_logs")
+        text = b""
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            with open(os.path.join(folder, name), "rb") as f:
+                text += f.read()
+        return text
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.output.close()
+        self.mcu.close()
+
+    def remove(self):
+        self.end()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def key_reports(rng, count):
+    """Presses and releases of the page and the lighting key, as a hand makes them."""
+    reports = []
+    while len(reports) < count:
+        key = rng.choice((PAGE, LIGHTING))
+        reports += [b"KB%d\r\n" % key, b"KB0\r\n"]
+    return reports[:count]
+
+
+def drive_burst(program, rng):
+    mcu = program.mcu
+    reports = 0
+    end = time.monotonic() + 20
+    while time.monotonic() < end and program.alive():
+        for report in key_reports(rng, rng.randint(10, 40)):
+            mcu.send(report)
+            reports += 1
+            if rng.random() < 0.2:
+                mcu.heartbeat()
+            time.sleep(rng.uniform(0, 0.020))
+        mcu.heartbeat()
+        time.sleep(rng.uniform(0.1, 0.5))
+    return reports
+
+
+def mixed_replies(rng, count):
+    replies = []
+    while len(replies) < count:
+        kind = rng.random()
+        if kind < 0.35:
+            replies.append(b"HB\r\n")
+        elif kind < 0.8:
+            replies += key_reports(rng, 2)
+        elif kind < 0.88:
+            replies.append(b"MV1.%02d\r\n" % rng.randint(0, 99))
+        elif kind < 0.94:
+            replies.append(b"BV2.%02d\r\n" % rng.randint(0, 99))
+        elif kind < 0.99:
+            replies.append(b"OFFSET %d %d\r\n" % (rng.randint(-99, 99), rng.randint(-99, 99)))
+        else:
+            replies.append(b"RC0\r\n")
+    return replies[:count]
+
+
+def drive_stream(program, rng):
+    mcu = program.mcu
+    replies = mixed_replies(rng, 2400)
+    stream = b"".join(replies)
+    # A heartbeat counts as sent once its line end has gone.
+    ends = []
+    at = 0
+    for reply in replies:
+        at += len(reply)
+        if reply == b"HB\r\n":
+            ends.append(at)
+    at = 0
+    while at < len(stream) and program.alive():
+        piece = stream[at:at + rng.randint(1, 40)]
+        mcu.send(piece)
+        at += len(piece)
+        now = time.monotonic()
+        with mcu.lock:
+            while len(mcu.heartbeats) < len(ends) and ends[len(mcu.heartbeats)] <= at:
+                mcu.heartbeats.append(now)
+        time.sleep(rng.uniform(0, 0.020))
+    return len(replies) - len(ends)
+
+
+def drive_pages(program, rng):
+    mcu = program.mcu
+    presses = 0
+    for gap in (0.040, 0.010):
+        last_beat = time.monotonic()
+        for _ in range(150):
+            if not program.alive():
+                return presses
+            mcu.send(b"KB%d\r\n" % PAGE)
+            time.sleep(gap / 2)
+            mcu.send(b"KB0\r\n")
+            time.sleep(gap / 2)
+            presses += 1
+            if time.monotonic() - last_beat >= 1:
+                mcu.heartbeat()
+                last_beat = time.monotonic()
+    return presses * 2
+
+
+SCENARIOS = {"burst": drive_burst, "stream": drive_stream, "pages": drive_pages}
+
+
+def run_once(app, name, run, seed):
+    rng = random.Random("{}-{}-{}".format(seed, name, run))
+    program = Program(app)
+    mcu = program.mcu
+    started = time.monotonic()
+    log_before = len(program.log())
+    try:
+        reports = SCENARIOS[name](program, rng)
+        took = time.monotonic() - started
+        sent = mcu.sent()
+        all_answered = wait_until(lambda: mcu.answered() >= sent, ANSWER_LIMIT_S)
+        answered = mcu.answered()
+        # Afterwards, with nothing else going on: still heard?
+        mcu.heartbeat()
+        heard_after = wait_until(lambda: mcu.answered() > answered, ANSWER_LIMIT_S)
+        alive = program.alive()
+        latencies = mcu.latencies_ms()[:sent]
+        missed = program.log()[log_before:].count(HEARTBEAT_WARNING)
+        failures = []
+        if not alive:
+            failures.append("the display ended (exit {})".format(program.process.returncode))
+        if not all_answered:
+            failures.append("{} of {} heartbeats answered".format(answered, sent))
+        if not heard_after:
+            failures.append("the heartbeat afterwards went unanswered")
+        figures = "{:>5} reports, {:>4} heartbeats in {:4.1f} s, answered {:>4}".format(
+            reports, sent, took, min(answered, sent))
+        if missed:
+            figures += ", {} heartbeat warnings".format(missed)
+        if latencies:
+            figures += ", answer median {:.1f} ms, max {:.1f} ms".format(
+                statistics.median(latencies), max(latencies))
+        print("  {:<7} run {}: {}{}".format(name, run + 1, figures,
+                                           "" if not failures else " FAILED: " + "; ".join(failures)),
+              flush=True)
+        if failures:
+            print("    home kept: {}".format(program.home), flush=True)
+            program.end()
+            return False
+        program.remove()
+        return True
+    except BaseException:
+        program.end()
+        raise
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(HERE, "build"))
+    parser.add_argument("--app")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--seed", default="keycheck")
+    parser.add_argument("scenarios", nargs="*", choices=[[]] + list(SCENARIOS),
+                        metavar="SCENARIO")
+    args = parser.parse_args()
+    app = args.app or os.path.join(args.build, "appZelvo")
+    if not os.access(app, os.X_OK):
+        raise SystemExit("keycheck: no program at {} (build it with tools/setup.sh)".format(app))
+    enter_namespace()
+    passed = True
+    for name in args.scenarios or list(SCENARIOS):
+        for run in range(args.runs):
+            passed = run_once(app, name, run, args.seed) and passed
+    print("keycheck: " + ("every run passed" if passed else "FAILED"))
+    return 0 if passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
