@@ -1,12 +1,14 @@
 #include "data/Logger.h"
 
 #include "data/LogBudget.h"
+#include "data/SafeSave.h"
 #include "data/Seams.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -16,8 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -272,55 +277,208 @@ bool diskTakes(const QString &path, qint64 bytes)
     return blocks * disk.f_frsize >= static_cast<unsigned long long>(bytes + kMoveMarginBytes);
 }
 
+// Where a copy into the dated log began, saved before its first byte, so that a copy that
+// ends half-way (a power cut, a kill, a take-back the disk refused) is finished or undone by
+// the next try instead of appended again. It goes once the temporary log has gone.
+const QString kMoveNoteName = QStringLiteral("temp.log.move");
+
+struct MoveNote
+{
+    QString datedName; // in the event-log folder
+    qint64 start = 0; // the dated log's size before the copy
+    bool lead = false; // the copy begins with a line feed: the dated log ended in a cut line
+};
+
+QByteArray noteText(const MoveNote &note)
+{
+    return QFile::encodeName(note.datedName) + '\n' + QByteArray::number(note.start) + '\n'
+        + (note.lead ? '1' : '0') + '\n';
+}
+
+// A note that is not whole names no dated log of ours: the next try begins afresh.
+std::optional<MoveNote> readMoveNote(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = file.read(256).split('\n');
+    if (fields.size() != 4 || !fields.at(3).isEmpty())
+        return std::nullopt;
+    MoveNote note;
+    note.datedName = QFile::decodeName(fields.at(0));
+    bool number = false;
+    note.start = fields.at(1).toLongLong(&number);
+    note.lead = fields.at(2) == "1";
+    const bool datedName = note.datedName.startsWith(LOG_NAME_START)
+        && note.datedName.endsWith(QLatin1String(".log"))
+        && !note.datedName.contains(QLatin1Char('/'));
+    if (!datedName || !number || note.start < 0 || (!note.lead && fields.at(2) != "0"))
+        return std::nullopt;
+    return note;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// What a move adds to the dated log, a block at a time: the lead, then every line of the
+// temporary log without its line end, followed by "\n".
+class MovedLines
+{
+public:
+    MovedLines(QFile &temp, QByteArray lead)
+        : m_in(&temp)
+        , m_next(std::move(lead))
+    {
+    }
+    // Empty once all is given.
+    QByteArray next()
+    {
+        while (m_next.size() < kBlockBytes && !m_in.atEnd()) {
+            m_next += m_in.readLine().toUtf8();
+            m_next += '\n';
+        }
+        return std::exchange(m_next, QByteArray());
+    }
+
+private:
+    static constexpr qsizetype kBlockBytes = 64 * 1024;
+    QTextStream m_in;
+    QByteArray m_next;
+};
+
+enum class CopyEnd { Whole, Differs, Refused };
+
+// Appends what the move adds to the dated log, after what stands there from start on: an
+// earlier try cut half-way left the head of it, which is compared, not written again.
+// Differs, with nothing written, when what stands there is no such head.
+CopyEnd appendMoved(QFile &temp, QFile &dated, qint64 start, const QByteArray &lead)
+{
+    qint64 standing = dated.size() - start;
+    QFile standingPart(dated.fileName());
+    if (standing > 0 && (!standingPart.open(QIODevice::ReadOnly) || !standingPart.seek(start)))
+        return CopyEnd::Refused;
+    if (!temp.seek(0))
+        return CopyEnd::Refused;
+    MovedLines moved(temp, lead);
+    for (QByteArray block = moved.next(); !block.isEmpty(); block = moved.next()) {
+        const qint64 same = qMin<qint64>(standing, block.size());
+        if (same > 0) {
+            if (standingPart.read(same) != block.left(same))
+                return CopyEnd::Differs;
+            standing -= same;
+            block.remove(0, same);
+        }
+        if (!block.isEmpty() && dated.write(block) != block.size())
+            return CopyEnd::Refused;
+    }
+    return standing > 0 ? CopyEnd::Differs : CopyEnd::Whole;
+}
+
+// Copies the temporary log into the dated log that the note names, after what stood there
+// when the copy began, and removes the temporary log once its lines stand there: true once
+// they do. A copy that the disk refused is taken back, and the next try begins afresh;
+// where the disk refuses that too, the note stays and the next try finishes the copy.
+bool copyTemporaryLogLocked(LogWriterState &s, const QString &folder, const QString &notePath,
+                            const MoveNote &note)
+{
+    const QString tempPath = Home::resolve(LOG_NAME_TEMP);
+    const QString datedPath = QDir(folder).filePath(note.datedName);
+    QFile temp(tempPath);
+    QFile dated(datedPath);
+    const qint64 start = qMin(note.start, QFileInfo(datedPath).size());
+    CopyEnd end = CopyEnd::Refused;
+    if (temp.open(QIODevice::ReadOnly | QIODevice::Text) && dated.open(kAppendLine)) {
+        const QByteArray lead = note.lead ? QByteArrayLiteral("\n") : QByteArray();
+        end = appendMoved(temp, dated, start, lead);
+        // What stands there is not the head of this copy (a power cut lost the last blocks
+        // of one): the copy begins again.
+        if (end == CopyEnd::Differs)
+            end = dated.resize(start) ? appendMoved(temp, dated, start, lead) : CopyEnd::Refused;
+        // The lines stand on the disk before the temporary log goes.
+        if (end == CopyEnd::Whole && ::fsync(dated.handle()) != 0)
+            end = CopyEnd::Refused;
+    }
+    temp.close();
+    if (end != CopyEnd::Whole) {
+        // A dated log that the copy made goes again rather than stay empty.
+        const bool takenBack
+            = !dated.exists() || (start == 0 ? dated.remove() : dated.resize(start));
+        if (takenBack)
+            QFile::remove(notePath);
+        s.cutLineEnds.record(datedPath, takenBack ? WriteEnd::TakenBack : WriteEnd::Cut);
+        return false;
+    }
+    dated.close();
+    // Lines logged meanwhile go on into the temporary log, behind the copied ones: the next
+    // try finds the copy standing and adds only them.
+    if (!temp.remove())
+        return false;
+    // The temporary log is gone on the disk before its note, and the note before a line is
+    // written behind the moved ones.
+    syncFolder(folder);
+    QFile::remove(notePath);
+    syncFolder(folder);
+    SafeSave::removeLeftovers({ notePath });
+    s.cutLineEnds.record(datedPath, WriteEnd::Whole);
+    s.cutLineEnds.record(tempPath, WriteEnd::Whole);
+    return true;
+}
+
 // Whether a move copies whatever the disk's room, or only once the disk could take it.
 enum class MoveCopy { Always, WhenItFits };
 
 // The temporary log's lines move into the dated log, and are removed only once they stand
-// there: true once they do (or there are none), false when the disk refused (full, or
-// read-only), which leaves both logs as they were.
+// there: true once they do (or there are none), false when the disk refused.
 bool moveTemporaryLogLocked(LogWriterState &s, MoveCopy copy)
 {
+    const QString folder = Home::resolve(LOG_FOLDER);
     const QString tempPath = Home::resolve(LOG_NAME_TEMP);
-    QFile temp(tempPath);
-    if (!temp.exists())
-        return true;
-    const QString datedPath = eventLogPathLocked(s, EventLog::Dated);
-    const bool datedExisted = QFile::exists(datedPath);
-    // Into no dated log yet, a rename is the move: the same result as appending and
-    // removing, and the one move that a full disk cannot refuse.
-    if (!datedExisted
-        && std::rename(QFile::encodeName(tempPath).constData(),
-                       QFile::encodeName(datedPath).constData())
-            == 0) {
-        s.cutLineEnds.moved(tempPath, datedPath);
+    const QString notePath = QDir(folder).filePath(kMoveNoteName);
+    if (!QFile::exists(tempPath)) {
+        QFile::remove(notePath); // of a move cut after the temporary log went
         return true;
     }
+    const QString todaysPath = eventLogPathLocked(s, EventLog::Dated);
+    std::optional<MoveNote> note = readMoveNote(notePath);
+    if (note && !QFile::exists(QDir(folder).filePath(note->datedName)))
+        note.reset(); // the logs were deleted meanwhile
+    if (!note) {
+        QFile::remove(notePath);
+        // Into no dated log yet, a rename is the move: the same result as appending and
+        // removing, and the one move that a full disk cannot refuse.
+        if (!QFile::exists(todaysPath)
+            && std::rename(QFile::encodeName(tempPath).constData(),
+                           QFile::encodeName(todaysPath).constData())
+                == 0) {
+            s.cutLineEnds.moved(tempPath, todaysPath);
+            return true;
+        }
+    }
+    const QString datedPath = note ? QDir(folder).filePath(note->datedName) : todaysPath;
+    const qint64 datedSize = QFileInfo(datedPath).size();
+    const MoveNote begun = note ? *note
+                                : MoveNote { QFileInfo(datedPath).fileName(), datedSize,
+                                             !s.cutLineEnds.lead(datedPath).isEmpty() };
     // A copy that the disk refuses writes all the room there is and takes it back again.
-    if (copy == MoveCopy::WhenItFits && !diskTakes(datedPath, temp.size()))
+    // What an earlier try cut half-way left in the dated log is not copied again.
+    const qint64 toCopy = QFileInfo(tempPath).size() - qMax<qint64>(0, datedSize - begun.start);
+    if (copy == MoveCopy::WhenItFits && !diskTakes(datedPath, toCopy))
         return false;
-
-    QFile dated(datedPath);
-    if (!temp.open(QIODevice::ReadOnly | QIODevice::Text) || !dated.open(kAppendLine))
-        return false;
-    const qint64 datedSize = dated.size();
-    QTextStream in(&temp);
-    QTextStream out(&dated);
-    out << s.cutLineEnds.lead(datedPath);
-    while (!in.atEnd() && out.status() == QTextStream::Ok)
-        out << in.readLine() << '\n';
-    out.flush();
-    if (out.status() != QTextStream::Ok) {
-        // A dated log that the copy made goes again rather than stay empty.
-        const bool takenBack = datedExisted ? dated.resize(datedSize) : dated.remove();
-        s.cutLineEnds.record(datedPath, takenBack ? WriteEnd::TakenBack : WriteEnd::Cut);
-        return false;
+    if (!note) {
+        // The file and its folder entry reach the disk: no whole-disk sync for it.
+        const SafeSave::WithoutDiskSync fileAndFolderOnly;
+        if (SafeSave::write(notePath, noteText(begun)) != SafeSave::Result::Ok)
+            return false;
     }
-    s.cutLineEnds.record(datedPath, WriteEnd::Whole);
-    dated.close();
-    temp.close();
-    temp.remove();
-    s.cutLineEnds.record(tempPath, WriteEnd::Whole);
-    return true;
+    return copyTemporaryLogLocked(s, folder, notePath, begun);
 }
 
 void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
