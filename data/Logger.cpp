@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -63,6 +64,21 @@ private:
     QSet<QString> m_paths;
 };
 
+// What the disk holding a folder offers this process.
+struct DiskRoom
+{
+    bool known = false;
+    bool readOnly = false;
+    qint64 freeBytes = 0;
+};
+
+// A try of the move that the disk refused although the room check let it through.
+struct RefusedMove
+{
+    qint64 atMs = 0; // monotonic
+    DiskRoom room; // after what the try wrote was taken back
+};
+
 struct LogWriterState
 {
     QMutex mutex;
@@ -72,6 +88,7 @@ struct LogWriterState
     // The clock is valid but the temporary log's move was refused: lines go on behind the
     // temporary log's until it moves.
     bool movePending = false;
+    std::optional<RefusedMove> refusedMove;
     CutLineEnds cutLineEnds;
     QString lastLoggedMessage;
     // The last message offered, written or left out: a critical message that repeats it is
@@ -264,17 +281,36 @@ bool isNewCriticalLocked(const LogWriterState &s, QtMsgType type, const QString 
 // The file system's own blocks that a copy may need beside the bytes it copies.
 constexpr qint64 kMoveMarginBytes = 64 * 1024;
 
-// Whether the disk that holds path has room for bytes more, for this process: a root
-// process may write into the blocks kept back for it. Unknown counts as room.
-bool diskTakes(const QString &path, qint64 bytes)
+// A root process may write into the blocks kept back for it.
+DiskRoom diskRoomOf(const QString &folder)
 {
     struct statvfs disk = {};
-    if (::statvfs(QFile::encodeName(path).constData(), &disk) != 0)
-        return true;
-    if (disk.f_flag & ST_RDONLY)
-        return false;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return {};
     const unsigned long long blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
-    return blocks * disk.f_frsize >= static_cast<unsigned long long>(bytes + kMoveMarginBytes);
+    const unsigned long long bytes = blocks * disk.f_frsize;
+    return { true, (disk.f_flag & ST_RDONLY) != 0,
+             qint64(qMin<unsigned long long>(bytes, std::numeric_limits<qint64>::max())) };
+}
+
+// Whether the disk could take bytes more. Unknown counts as room.
+bool diskTakes(const DiskRoom &room, qint64 bytes)
+{
+    return !room.known || (!room.readOnly && room.freeBytes >= bytes + kMoveMarginBytes);
+}
+
+// A copy is tried again no sooner than this after the disk refused one that the room check
+// let through (an I/O error on worn flash, say), unless the disk has more room meanwhile.
+constexpr qint64 kMoveRetryMs = 60 * 1000;
+
+bool moveRetryDue(const std::optional<RefusedMove> &refused, const DiskRoom &room, qint64 nowMs)
+{
+    if (!refused || nowMs - refused->atMs >= kMoveRetryMs)
+        return true;
+    const DiskRoom &then = refused->room;
+    if (!room.known || !then.known)
+        return false;
+    return (then.readOnly && !room.readOnly) || room.freeBytes > then.freeBytes + kMoveMarginBytes;
 }
 
 // Where a copy into the dated log began, saved before its first byte, so that a copy that
@@ -382,6 +418,13 @@ CopyEnd appendMoved(QFile &temp, QFile &dated, qint64 start, const QByteArray &l
     return standing > 0 ? CopyEnd::Differs : CopyEnd::Whole;
 }
 
+// The disk refused a try of the move that the room check let through.
+bool moveRefusedLocked(LogWriterState &s, const QString &folder)
+{
+    s.refusedMove = RefusedMove { Clock::current().monotonicMs(), diskRoomOf(folder) };
+    return false;
+}
+
 // Copies the temporary log into the dated log that the note names, after what stood there
 // when the copy began, and removes the temporary log once its lines stand there: true once
 // they do. A copy that the disk refused is taken back, and the next try begins afresh;
@@ -414,13 +457,13 @@ bool copyTemporaryLogLocked(LogWriterState &s, const QString &folder, const QStr
         if (takenBack)
             QFile::remove(notePath);
         s.cutLineEnds.record(datedPath, takenBack ? WriteEnd::TakenBack : WriteEnd::Cut);
-        return false;
+        return moveRefusedLocked(s, folder);
     }
     dated.close();
     // Lines logged meanwhile go on into the temporary log, behind the copied ones: the next
     // try finds the copy standing and adds only them.
     if (!temp.remove())
-        return false;
+        return moveRefusedLocked(s, folder);
     // The temporary log is gone on the disk before its note, and the note before a line is
     // written behind the moved ones.
     syncFolder(folder);
@@ -429,15 +472,18 @@ bool copyTemporaryLogLocked(LogWriterState &s, const QString &folder, const QStr
     SafeSave::removeLeftovers({ notePath });
     s.cutLineEnds.record(datedPath, WriteEnd::Whole);
     s.cutLineEnds.record(tempPath, WriteEnd::Whole);
+    s.refusedMove.reset();
     return true;
 }
 
-// Whether a move copies whatever the disk's room, or only once the disk could take it.
-enum class MoveCopy { Always, WhenItFits };
+// Whether a move is tried at once (when the clock is set), or only once due: once the disk
+// could take it, and after a refusal that the room check did not foresee, a minute or more
+// room later.
+enum class MoveTry { Now, WhenDue };
 
 // The temporary log's lines move into the dated log, and are removed only once they stand
 // there: true once they do (or there are none), false when the disk refused.
-bool moveTemporaryLogLocked(LogWriterState &s, MoveCopy copy)
+bool moveTemporaryLogLocked(LogWriterState &s, MoveTry when)
 {
     const QString folder = Home::resolve(LOG_FOLDER);
     const QString tempPath = Home::resolve(LOG_NAME_TEMP);
@@ -446,6 +492,10 @@ bool moveTemporaryLogLocked(LogWriterState &s, MoveCopy copy)
         QFile::remove(notePath); // of a move cut after the temporary log went
         return true;
     }
+    const DiskRoom room = when == MoveTry::WhenDue ? diskRoomOf(folder) : DiskRoom();
+    if (when == MoveTry::WhenDue
+        && !moveRetryDue(s.refusedMove, room, Clock::current().monotonicMs()))
+        return false;
     const QString todaysPath = eventLogPathLocked(s, EventLog::Dated);
     std::optional<MoveNote> note = readMoveNote(notePath);
     if (note && !QFile::exists(QDir(folder).filePath(note->datedName)))
@@ -459,6 +509,7 @@ bool moveTemporaryLogLocked(LogWriterState &s, MoveCopy copy)
                            QFile::encodeName(todaysPath).constData())
                 == 0) {
             s.cutLineEnds.moved(tempPath, todaysPath);
+            s.refusedMove.reset();
             return true;
         }
     }
@@ -470,13 +521,13 @@ bool moveTemporaryLogLocked(LogWriterState &s, MoveCopy copy)
     // A copy that the disk refuses writes all the room there is and takes it back again.
     // What an earlier try cut half-way left in the dated log is not copied again.
     const qint64 toCopy = QFileInfo(tempPath).size() - qMax<qint64>(0, datedSize - begun.start);
-    if (copy == MoveCopy::WhenItFits && !diskTakes(datedPath, toCopy))
+    if (when == MoveTry::WhenDue && !diskTakes(room, toCopy))
         return false;
     if (!note) {
         // The file and its folder entry reach the disk: no whole-disk sync for it.
         const SafeSave::WithoutDiskSync fileAndFolderOnly;
         if (SafeSave::write(notePath, noteText(begun)) != SafeSave::Result::Ok)
-            return false;
+            return moveRefusedLocked(s, folder);
     }
     return copyTemporaryLogLocked(s, folder, notePath, begun);
 }
@@ -484,11 +535,10 @@ bool moveTemporaryLogLocked(LogWriterState &s, MoveCopy copy)
 void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
                   const QString &message)
 {
-    // A refused move is tried again before each line written behind it (a repeat writes
-    // none), and copies only once the disk could take it: a refusing disk costs a line no
-    // more than a line.
+    // A refused move is tried again before a line written behind it, once due; a repeat
+    // writes nothing, the move included.
     if (s.movePending && message != s.lastLoggedMessage)
-        s.movePending = !moveTemporaryLogLocked(s, MoveCopy::WhenItFits);
+        s.movePending = !moveTemporaryLogLocked(s, MoveTry::WhenDue);
     const QString path = logFilePathLocked(s);
     if (isNewCriticalLocked(s, type, message))
         appendCritical(s, message);
@@ -687,8 +737,8 @@ void SetTimeValid(bool valid)
     LogWriterState &s = state();
     QMutexLocker lock(&s.mutex);
     s.timeIsValid = valid;
-    // A refused move is tried again before later lines, and at the next start.
-    s.movePending = valid && !moveTemporaryLogLocked(s, MoveCopy::Always);
+    // A refused move is tried again before later lines, and at the next start's clock.
+    s.movePending = valid && !moveTemporaryLogLocked(s, MoveTry::Now);
 }
 
 void ResetLogWriter()
@@ -699,6 +749,7 @@ void ResetLogWriter()
     s.folderStatus = FolderStatus::Unchecked;
     s.timeIsValid = false;
     s.movePending = false;
+    s.refusedMove.reset();
     s.cutLineEnds.clear();
     s.lastLoggedMessage.clear();
     s.lastOfferedMessage.clear();

@@ -531,6 +531,63 @@ private slots:
         QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
     }
 
+    // A disk with room that still refuses the copy (an I/O error on worn flash; here a
+    // file-size limit) costs a line the line and no more, but for one try of the move a
+    // minute. A repeat writes nothing, not even the move once the disk would take it; the
+    // next line moves the kept lines first.
+    void copyRefusedWithRoomIsTriedOnceAMinute()
+    {
+        const QByteArray earlier = infoLines("an earlier run of the day", 64 * 1024);
+        const QByteArray kept = infoLines("before the clock", 32 * 1024);
+        QVERIFY(m_home->write(kDated, earlier));
+        QVERIFY(m_home->write(kTemp, kept));
+        const qint64 writtenBefore = bytesWrittenByThisThread();
+        if (writtenBefore < 0)
+            QSKIP("this kernel counts no bytes written per thread (/proc/thread-self/io)");
+
+        constexpr int kLines = 100;
+        QByteArray lastMessage;
+        {
+            // Above the temporary log with every line, below the two logs together.
+            const FileSizeLimit limit(rlim_t(earlier.size() + kept.size() / 2));
+            SetTimeValid(true);
+            QCOMPARE(m_home->read(kDated), earlier);
+            for (int i = 0; i < kLines; ++i) {
+                m_clock->advance(1000);
+                lastMessage = "request " + QByteArray::number(i);
+                log(QtInfoMsg, QString::fromUtf8(lastMessage));
+            }
+        }
+        const QByteArray pending = m_home->read(kTemp);
+        QVERIFY(pending.startsWith(kept));
+        QCOMPARE(pending.count(" - Info: request "), kLines);
+        const qint64 lineBytes = pending.size() - kept.size();
+        // The try when the clock was set, and one a minute in the 100 s since.
+        constexpr int kTries = 2;
+        const qint64 written = bytesWrittenByThisThread() - writtenBefore;
+        QVERIFY2(written <= lineBytes + kTries * (kept.size() + 4096),
+                 qPrintable(QStringLiteral("%1 bytes written for %2 bytes of lines and tries of "
+                                           "%3 bytes")
+                                .arg(written)
+                                .arg(lineBytes)
+                                .arg(kept.size())));
+
+        m_clock->advance(60 * 1000);
+        const qint64 beforeRepeat = bytesWrittenByThisThread();
+        log(QtInfoMsg, QString::fromUtf8(lastMessage));
+        QVERIFY2(bytesWrittenByThisThread() == beforeRepeat && QFile::exists(m_home->file(kTemp)),
+                 "a repeat tried the move");
+
+        log(QtInfoMsg, QStringLiteral("once the disk takes it"));
+        QVERIFY2(!QFile::exists(m_home->file(kTemp)), "the kept lines did not move");
+        const QByteArray dated = m_home->read(kDated);
+        QVERIFY(dated.startsWith(earlier + pending));
+        QVERIFY(dated.mid(earlier.size() + pending.size())
+                    .endsWith(" - Info: once the disk takes it\n"));
+        QCOMPARE(dated.count('\n'), earlier.count('\n') + pending.count('\n') + 1);
+        QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
+    }
+
     void newDateStartsNewFileAndTimer()
     {
         SetTimeValid(true);
