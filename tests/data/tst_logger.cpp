@@ -474,8 +474,11 @@ private slots:
             disk.emplace(m_home->path(), 32 * 1024 * 1024);
             SKIP_WITHOUT_SMALL_DISK(disk->failure());
         }
-        const QByteArray earlier = infoLines("an earlier run of the day", 1000 * 1000);
-        const QByteArray kept = infoLines("before the clock", 8 * 1000 * 1000);
+        // Long lines, as a busy start logs them.
+        const QByteArray longLine = ", dropped a frame (network/FastnetHandler.cpp:225, void "
+                                    "FastnetHandler::HandleMessage(const QByteArray &)) at";
+        const QByteArray earlier = infoLines("an earlier run" + longLine, 1000 * 1000);
+        const QByteArray kept = infoLines("before the clock" + longLine, 8 * 1000 * 1000);
         QVERIFY(m_home->write(kDated, earlier));
         QVERIFY(m_home->write(kTemp, kept));
         // The copy ends half-way through the temporary log.
@@ -527,7 +530,7 @@ private slots:
                                            "%3 times")
                                 .arg(dated.size())
                                 .arg(expected.size())
-                                .arg(dated.count(infoLine("before the clock 0")))));
+                                .arg(dated.count(infoLine("before the clock" + longLine + " 0")))));
         QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
     }
 
