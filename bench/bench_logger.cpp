@@ -1,13 +1,16 @@
-// The event log while the move of the temporary log into the dated log is refused: a
-// dated log of today, an 8 MB temporary log and 3 or 7 MB left on the log's disk (a tmpfs
-// of the benchmark's own; the argument, in MB). What one written line costs the disk (bytes handed
-// to write(2)) and the thread (CPU), for a new line and for a repeat, which writes nothing. The
-// disk sync after each line is left out (BenchHome): it costs the same with or without the move
-// pending. Needs root, for the small disk's mount namespace.
+// The event log while the move of the temporary log into the dated log is refused, with an
+// 8 MB temporary log: what one written line costs the disk (bytes handed to write(2)) and the
+// thread (CPU), for a new line and for a repeat, which writes nothing. Refused for room: a
+// dated log of today and 3 or 7 MB left on the log's disk (a tmpfs of the benchmark's own;
+// the argument, in MB; needs root, for the small disk's mount namespace). Refused with room:
+// a 1 MB dated log and a disk that refuses writes past 8.5 MB of a file (a file-size limit
+// standing in for an I/O error of worn flash). The disk sync after each line is left out
+// (BenchHome): it costs the same with or without the move pending.
 
 #include "bench/BenchHome.h"
 #include "data/Logger.h"
 #include "tests/support/BytesWritten.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QDate>
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <sys/statvfs.h>
 
 namespace {
@@ -92,6 +96,43 @@ private:
     QString m_failure;
 };
 
+// A home whose disk has room but refuses the copy part of the way, with the move pending.
+class CopyRefusedWithRoom
+{
+public:
+    CopyRefusedWithRoom()
+    {
+        if (bytesWrittenByThisThread() < 0) {
+            m_failure = QStringLiteral("this kernel counts no bytes written per thread");
+            return;
+        }
+        const QString folder = m_home.filePath(QStringLiteral("www/logs/event_logs"));
+        const QString dated = QStringLiteral("event_log_%1.log")
+                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
+        if (!QDir().mkpath(folder) || !writeFile(folder + "/" + dated, 1000 * 1000, 'd')
+            || !writeFile(folder + QStringLiteral("/temp.log"), kTemporaryLogBytes, 't')) {
+            m_failure = "the logs could not be written";
+            return;
+        }
+        // Above the temporary log with the lines written, below the two logs together.
+        m_limit.emplace(rlim_t(kTemporaryLogBytes + 500 * 1000));
+        ResetLogWriter();
+        SetTimeValid(true);
+        if (!QFile::exists(folder + QStringLiteral("/temp.log")))
+            m_failure = "the move was not refused";
+    }
+    ~CopyRefusedWithRoom() { ResetLogWriter(); }
+    CopyRefusedWithRoom(const CopyRefusedWithRoom &) = delete;
+    CopyRefusedWithRoom &operator=(const CopyRefusedWithRoom &) = delete;
+
+    [[nodiscard]] QString failure() const { return m_failure; }
+
+private:
+    BenchHome m_home;
+    std::optional<FileSizeLimit> m_limit;
+    QString m_failure;
+};
+
 void reportBytesWritten(benchmark::State &state, qint64 before)
 {
     state.counters["bytes_written_per_line"] = benchmark::Counter(
@@ -133,6 +174,22 @@ BENCHMARK(BM_RepeatWithAMovePending)
     ->Arg(7)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
+
+// A new line each time, the disk refusing the copy although it has room.
+void BM_LineWithACopyRefusedWithRoom(benchmark::State &state)
+{
+    CopyRefusedWithRoom home;
+    if (!home.failure().isEmpty()) {
+        state.SkipWithError(home.failure().toUtf8().constData());
+        return;
+    }
+    const qint64 before = bytesWrittenByThisThread();
+    int n = 0;
+    for (auto _ : state)
+        logLine(QStringLiteral("WebSocket: request %1").arg(++n));
+    reportBytesWritten(state, before);
+}
+BENCHMARK(BM_LineWithACopyRefusedWithRoom)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 

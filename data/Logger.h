@@ -38,7 +38,7 @@ void WriteLogFile(QTextStream &stream, QtMsgType type, const QMessageLogContext 
                   const QString &message);
 
 // The system clock has been set from the network: the temporary log moves into the
-// dated log of today.
+// dated log of today, or into the one where a move that was cut off began.
 void SetTimeValid(bool valid);
 
 // Forgets the date, folder state, last message, clock validity, phase and budget, as at

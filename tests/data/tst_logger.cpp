@@ -2,6 +2,7 @@
 #include "data/Logger.h"
 #include "tests/support/BytesWritten.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempHome.h"
 
@@ -10,7 +11,10 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <csignal>
 #include <optional>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -102,6 +106,22 @@ const QByteArray kEarlierRun = "00:00:00 - Info: an earlier run of the day\n";
 QByteArray infoLine(const QByteArray &message)
 {
     return "00:00:00 - Info: " + message + '\n';
+}
+
+// Numbered lines of what, about bytes long in all.
+QByteArray infoLines(const QByteArray &what, qint64 bytes)
+{
+    QByteArray lines;
+    lines.reserve(bytes + 64);
+    for (int i = 0; lines.size() < bytes; ++i)
+        lines += infoLine(what + ' ' + QByteArray::number(i));
+    return lines;
+}
+
+// The files left in the event-log folder, hidden ones too.
+QStringList filesInTheLogFolder(const TempHome &home)
+{
+    return QDir(home.file(kFolder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 // The temporary log that a refused move keeps: more than the free end of the dated log's
@@ -361,14 +381,25 @@ private slots:
     }
 
     // A temporary log that cannot be renamed (here: one that only grows) is copied; a copy
-    // that the full disk refuses removes the dated log that it made.
+    // that the disk refuses, before its first byte or part of the way, leaves no dated log.
+    void refusedCopyLeavesNoDatedLog_data()
+    {
+        QTest::addColumn<bool>("partOfTheWay"); // else the disk is full
+        QTest::newRow("full disk") << false;
+        QTest::newRow("refused part of the way") << true;
+    }
     void refusedCopyLeavesNoDatedLog()
     {
+        QFETCH(bool, partOfTheWay);
         const QByteArray lines = temporaryLogToMove(Full);
         QVERIFY(m_home->write(kTemp, lines));
         SmallDisk disk(m_home->path());
         SKIP_WITHOUT_SMALL_DISK(disk.makeAppendOnly(kTemp));
-        QVERIFY(disk.fill());
+        std::optional<FileSizeLimit> limit;
+        if (partOfTheWay)
+            limit.emplace(rlim_t(lines.size() / 2));
+        else
+            QVERIFY(disk.fill());
 
         SetTimeValid(true);
         QVERIFY2(!QFile::exists(m_home->file(kDated)), "the refused copy left a dated log");
@@ -413,6 +444,151 @@ private slots:
         log(QtInfoMsg, QStringLiteral("once there is room"));
         QVERIFY2(!QFile::exists(m_home->file(kTemp)), "the kept lines did not move");
         QCOMPARE(m_home->read(kDated), kEarlierRun + kept + lines + infoLine("once there is room"));
+    }
+
+    // A move that ends half-way, part of the temporary log in the dated log and the
+    // temporary log whole, is finished by the next try: every line stands in the dated log
+    // once, in order. With a megabyte of the day and 8 MB of lines from before the clock,
+    // both fit under the cap; a second copy of the part would pass it, and the next line
+    // would cut the dated log back to its first megabyte.
+    void moveCutHalfWayIsFinished_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("nextStart"); // else finished in the same run
+        QTest::newRow("killed in the copy") << "killed" << true;
+        // A power cut can keep a file's size but not its last blocks, which read as zeros.
+        QTest::newRow("killed in the copy, its last blocks lost") << "blocks lost" << true;
+        QTest::newRow("take-back refused, finished in the same run")
+            << "take-back refused" << false;
+        QTest::newRow("take-back refused, finished at the next start")
+            << "take-back refused" << true;
+    }
+    void moveCutHalfWayIsFinished()
+    {
+        QFETCH(QString, cut);
+        QFETCH(bool, nextStart);
+        const bool killed = cut != QLatin1String("take-back refused");
+        std::optional<SmallDisk> disk;
+        if (!killed) {
+            // Made first, so that the logs are written onto it.
+            disk.emplace(m_home->path(), 32 * 1024 * 1024);
+            SKIP_WITHOUT_SMALL_DISK(disk->failure());
+        }
+        // Long lines, as a busy start logs them.
+        const QByteArray longLine = ", dropped a frame (network/FastnetHandler.cpp:225, void "
+                                    "FastnetHandler::HandleMessage(const QByteArray &)) at";
+        const QByteArray earlier = infoLines("an earlier run" + longLine, 1000 * 1000);
+        const QByteArray kept = infoLines("before the clock" + longLine, 8 * 1000 * 1000);
+        QVERIFY(m_home->write(kDated, earlier));
+        QVERIFY(m_home->write(kTemp, kept));
+        // The copy ends half-way through the temporary log.
+        const rlim_t halfWay = rlim_t(earlier.size() + kept.size() / 2);
+        if (killed) {
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                // A power cut in the copy: the file-size limit's signal ends the program.
+                prctl(PR_SET_DUMPABLE, 0);
+                const rlimit limit { halfWay, halfWay };
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_DFL);
+                SetTimeValid(true);
+                _exit(0);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ,
+                     "the move was not ended in the copy");
+        } else {
+            // The dated log only grows: the disk refuses to cut it back.
+            SKIP_WITHOUT_SMALL_DISK(disk->makeAppendOnly(kDated));
+            const FileSizeLimit limit(halfWay);
+            SetTimeValid(true);
+        }
+        QCOMPARE(QFileInfo(m_home->file(kDated)).size(), qint64(halfWay));
+        QCOMPARE(m_home->read(kTemp), kept);
+        if (cut == QLatin1String("blocks lost")) {
+            QFile dated(m_home->file(kDated));
+            QVERIFY(dated.open(QIODevice::ReadWrite));
+            QVERIFY(dated.seek(qint64(halfWay) - 8192));
+            QCOMPARE(dated.write(QByteArray(8192, '\0')), qint64(8192));
+        }
+
+        if (nextStart) {
+            ResetLogWriter();
+            SetTimeValid(true);
+        } else {
+            m_clock->advance(60 * 1000);
+        }
+        log(QtInfoMsg, QStringLiteral("after the move"));
+        const QByteArray dated = m_home->read(kDated);
+        const QByteArray expected = earlier + kept
+            + (nextStart ? infoLine("after the move") : "00:01:00 - Info: after the move\n");
+        QVERIFY2(dated.size() <= kLogSizeLimit, "the dated log passed the cap");
+        QVERIFY2(dated == expected,
+                 qPrintable(QStringLiteral("%1 bytes instead of %2; the first kept line stands "
+                                           "%3 times")
+                                .arg(dated.size())
+                                .arg(expected.size())
+                                .arg(dated.count(infoLine("before the clock" + longLine + " 0")))));
+        QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
+    }
+
+    // A disk with room that still refuses the copy (an I/O error on worn flash; here a
+    // file-size limit) costs a line the line and no more, but for one try of the move a
+    // minute. A repeat writes nothing, not even the move once the disk would take it; the
+    // next line moves the kept lines first.
+    void copyRefusedWithRoomIsTriedOnceAMinute()
+    {
+        const QByteArray earlier = infoLines("an earlier run of the day", 64 * 1024);
+        const QByteArray kept = infoLines("before the clock", 32 * 1024);
+        QVERIFY(m_home->write(kDated, earlier));
+        QVERIFY(m_home->write(kTemp, kept));
+        const qint64 writtenBefore = bytesWrittenByThisThread();
+        if (writtenBefore < 0)
+            QSKIP("this kernel counts no bytes written per thread (/proc/thread-self/io)");
+
+        constexpr int kLines = 100;
+        QByteArray lastMessage;
+        {
+            // Above the temporary log with every line, below the two logs together.
+            const FileSizeLimit limit(rlim_t(earlier.size() + kept.size() / 2));
+            SetTimeValid(true);
+            QCOMPARE(m_home->read(kDated), earlier);
+            for (int i = 0; i < kLines; ++i) {
+                m_clock->advance(1000);
+                lastMessage = "request " + QByteArray::number(i);
+                log(QtInfoMsg, QString::fromUtf8(lastMessage));
+            }
+        }
+        const QByteArray pending = m_home->read(kTemp);
+        QVERIFY(pending.startsWith(kept));
+        QCOMPARE(pending.count(" - Info: request "), kLines);
+        const qint64 lineBytes = pending.size() - kept.size();
+        // The try when the clock was set, and one a minute in the 100 s since.
+        constexpr int kTries = 2;
+        const qint64 written = bytesWrittenByThisThread() - writtenBefore;
+        QVERIFY2(written <= lineBytes + kTries * (kept.size() + 4096),
+                 qPrintable(QStringLiteral("%1 bytes written for %2 bytes of lines and tries of "
+                                           "%3 bytes")
+                                .arg(written)
+                                .arg(lineBytes)
+                                .arg(kept.size())));
+
+        m_clock->advance(60 * 1000);
+        const qint64 beforeRepeat = bytesWrittenByThisThread();
+        log(QtInfoMsg, QString::fromUtf8(lastMessage));
+        QVERIFY2(bytesWrittenByThisThread() == beforeRepeat && QFile::exists(m_home->file(kTemp)),
+                 "a repeat tried the move");
+
+        log(QtInfoMsg, QStringLiteral("once the disk takes it"));
+        QVERIFY2(!QFile::exists(m_home->file(kTemp)), "the kept lines did not move");
+        const QByteArray dated = m_home->read(kDated);
+        QVERIFY(dated.startsWith(earlier + pending));
+        QVERIFY(dated.mid(earlier.size() + pending.size())
+                    .endsWith(" - Info: once the disk takes it\n"));
+        QCOMPARE(dated.count('\n'), earlier.count('\n') + pending.count('\n') + 1);
+        QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
     }
 
     void newDateStartsNewFileAndTimer()
@@ -476,19 +652,16 @@ private slots:
 
     // A cut line that cannot be taken back (the file only grows) stays, and the next line
     // written to that file begins with a line feed: the cut part stands as a line of its own
-    // and no later line runs on from it. A move cut so keeps the temporary log, whose lines
-    // the next move writes whole behind the cut part.
+    // and no later line runs on from it.
     void cutLineThatStaysStandsAlone_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("type");
-        // What is logged; none: the clock becomes valid and the temporary log moves.
         QTest::addColumn<QString>("message");
         // What the file is offered, of which the full disk takes 40 bytes.
         QTest::addColumn<QByteArray>("offered");
         QTest::addColumn<QByteArray>("after");
         const QByteArray longLine = "a line longer than the forty bytes left";
-        const QByteArray kept = infoLine("before the clock, kept by the cut move");
         QTest::newRow("event log")
             << kTemp << int(QtInfoMsg) << QString::fromUtf8(longLine) << infoLine(longLine)
             << infoLine("room again") + infoLine("and again");
@@ -497,9 +670,6 @@ private slots:
             << "===== Unkown day =====\n" + longLine + '\n'
             << QByteArray("===== Unkown day =====\nroom again\n"
                           "===== Unkown day =====\nand again\n");
-        QTest::newRow("dated log of a move")
-            << kDated << int(QtInfoMsg) << QString() << kept
-            << kept + infoLine("room again") + infoLine("and again");
     }
     void cutLineThatStaysStandsAlone()
     {
@@ -508,12 +678,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QByteArray, offered);
         QFETCH(QByteArray, after);
-        const bool move = message.isEmpty();
         // 40 bytes free at the end of the file's only block.
         const QByteArray before(4096 - 40, 'o');
         QVERIFY(m_home->write(file, before));
-        if (move)
-            QVERIFY(m_home->write(kTemp, offered));
         SmallDisk disk(m_home->path());
         SKIP_WITHOUT_SMALL_DISK(disk.makeAppendOnly(file));
         QVERIFY(disk.fill());
@@ -522,20 +689,14 @@ private slots:
             return content.startsWith(before) ? content.mid(before.size()) : "lost: " + content;
         };
 
-        if (move)
-            SetTimeValid(true);
-        else
-            log(QtMsgType(type), message);
+        log(QtMsgType(type), message);
         const QByteArray cut = offered.left(40);
         QCOMPARE(added(), cut);
-        if (move)
-            QCOMPARE(m_home->read(kTemp), offered);
 
         QVERIFY(disk.giveRoom());
         log(QtMsgType(type), QStringLiteral("room again"));
         log(QtMsgType(type), QStringLiteral("and again"));
         QCOMPARE(added(), cut + '\n' + after);
-        QVERIFY(!move || !QFile::exists(m_home->file(kTemp)));
     }
 
     void oversizeLogsAreCut_data()
