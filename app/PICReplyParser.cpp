@@ -36,6 +36,12 @@ const Prefix *prefixOf(const QString &line)
     return nullptr;
 }
 
+// A kept start and what completes it; most lines have no kept start and are not copied.
+template<typename Text> Text joined(const Text &start, const Text &rest)
+{
+    return start.isEmpty() ? rest : start + rest;
+}
+
 void warnDropped(qsizetype size)
 {
     qWarning() << "PICCommunication:: Dropped an unterminated reply of" << size << "characters";
@@ -50,7 +56,7 @@ QList<PICReplyParser::Reply> PICReplyParser::parse(const QByteArray &data)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QByteArray &part = parts.at(i);
         // Decoded once whole: a character that the read cut in two is read right.
-        const QByteArray bytes = std::exchange(unended, {}) + part;
+        const QByteArray bytes = joined(std::exchange(unended, {}), part);
         // A line whose end has not arrived waits, unless its carriage return already has.
         const bool lineEnded = i + 1 < parts.size() || bytes.endsWith('\r');
         if (!lineEnded) {
@@ -98,7 +104,8 @@ void PICReplyParser::keepUnended(const QByteArray &bytes)
 
 PICReplyParser::Reply PICReplyParser::complete(const QByteArray &received, const QByteArray &bytes)
 {
-    Reply reply { received, Kind::Ignored, std::exchange(tail, {}) + QString::fromUtf8(bytes) };
+    Reply reply { received, Kind::Ignored,
+                  joined(std::exchange(tail, {}), QString::fromUtf8(bytes)) };
     const Prefix *prefix = prefixOf(reply.line);
     if (!prefix)
         return reply;
