@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -96,6 +98,13 @@ void ViewHarness::sendValue(int channel, const QString &text, double value)
 void ViewHarness::setTitle(int channel, const QString &title)
 {
     m_store->SetChannelTitle(channel, title);
+}
+
+void ViewHarness::runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void ViewHarness::write(const QString &property, const QVariant &value)

@@ -39,6 +39,9 @@ public:
     Q_INVOKABLE void changePage(int page);
     Q_INVOKABLE void sendValue(int channel, const QString &text, double value);
     Q_INVOKABLE void setTitle(int channel, const QString &title);
+    // Runs the event loop for ms as the program's own runs, pass after pass: a test's wait
+    // deletes the objects let go in one pass before the next, which the program does not.
+    Q_INVOKABLE void runEventLoop(int ms);
     // Writes a back-end property by name, as the state machine and the menu do.
     Q_INVOKABLE void write(const QString &property, const QVariant &value);
     // A log folder of this process below the test's home (the software and OpenGL runs

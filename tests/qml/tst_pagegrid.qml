@@ -219,6 +219,44 @@ TestCase {
         compare(window.mobModelCount, 1)
     }
 
+    // Pages changed faster than they are built (a bouncing page key, a burst of HTTP
+    // requests, a switching channel): the rebuilds of one event-loop pass let go of the
+    // views that the rebuild before them has just set up, and whatever those views had
+    // put off to the pass's end must not run on them. The last page is shown, bound and
+    // alive.
+    // Each row: the cells of the page in between (kind) and of the page ended on (next).
+    function test_pagesChangedFasterThanTheyAreBuilt_data() {
+        return [
+            { tag: "texts, then bars", kind: Backend.TEXT, next: Backend.BAR },
+            { tag: "dials, then texts", kind: Backend.ANALOGUE, next: Backend.TEXT },
+            { tag: "graphs, then texts", kind: Backend.GRAPH, next: Backend.TEXT },
+            { tag: "bars, then texts", kind: Backend.BAR, next: Backend.TEXT }
+        ]
+    }
+
+    function test_pagesChangedFasterThanTheyAreBuilt(data) {
+        const all = kind => [kind, kind, kind, kind]
+        harness.showPage(1, fourCells, [21, 22, 23, 24], all(data.kind))
+        harness.showPage(2, fourCells, [31, 32, 33, 34], all(data.next))
+        showPage(0, fourCells, [1, 2, 3, 4])
+
+        // Each change queues a rebuild; the event loop runs them in one pass, and what the
+        // views of the earlier ones put off in the next.
+        for (const page of [1, 2, 0, 1, 2])
+            harness.changePage(page)
+        harness.runEventLoop(100)
+        tryVerify(() => channels().join() === "31,32,33,34"
+                  && cells().filter(c => c).length === 4)
+        compare(backend.currentPage, 2)
+        for (const cell of cells())
+            compare(cell.delegateType, data.next)
+        for (const view of views())
+            compare(view.visible, view.dataStruct.channel >= 31, "channel " + view.dataStruct.channel)
+        harness.sendValue(33, "12.5", 12.5)
+        compare(cells()[2].dataString, "12.5")
+        verify(!cells()[2].timedout)
+    }
+
     Component {
         id: mainComponent
 

@@ -21,6 +21,11 @@ CellBase {
     readonly property bool _dialPosition: DialChoice.valueInsideDial(_face)
     readonly property real _side: Math.min(width, height) - 4
 
+    // The title box is sized at the end of the event-loop pass, through a signal as the
+    // bar's set-up is finished: a handler is not run once the page grid has let go of the
+    // view, whose context goes at once while the view itself is deleted later.
+    signal _titleSettled()
+
     function _titleOf(c, text) {
         const fixed = {
             81: "AWA   ", 89: "TWA   ", 11: "RUDDER", 85: "TWS KT", 86: "TWS MS", 77: "AWS KT",
@@ -56,12 +61,13 @@ CellBase {
         if (analogueLoader.status === Loader.Ready && analogueLoader.item) {
             dataStructUpdated()
             animate = true
-            Qt.callLater(titleBox.setSize)
+            Qt.callLater(_titleSettled)
         } else {
             delayTimer.start()
         }
     }
 
+    on_TitleSettled: titleBox.setSize()
     onDataStructUpdated: {
         const text = dataStruct.dataText
         dataString = text

@@ -19,6 +19,14 @@ CellBase {
     property bool horizontalCell: false
     property bool horizontalBar: false
 
+    // The rest of the set-up waits for the end of the event-loop pass. It is reached
+    // through a signal: the page grid may let go of the view before then (the page changed
+    // again within the pass), which takes the view's context at once and deletes the view
+    // later; Qt.callLater skips a function only once its object is deleted, and the
+    // function would read the view's items through the context that is gone. A handler
+    // whose context is gone is not run.
+    signal _setupSettled()
+
     function _label(fraction) {
         return String(barMin + (barMax - barMin) * fraction)
     }
@@ -28,7 +36,7 @@ CellBase {
         textCell.setup()
         dataCell.setup()
         barBorder.setup()
-        Qt.callLater(_finishSetup)
+        Qt.callLater(_setupSettled)
     }
 
     // Once the anchors of the first steps have settled.
@@ -40,6 +48,7 @@ CellBase {
         animate = true
     }
 
+    on_SetupSettled: _finishSetup()
     onDataStructUpdated: {
         restartTimer()
         const text = dataStruct.dataText
