@@ -1,5 +1,7 @@
 #include "tests/support/FakeMicrocontroller.h"
 
+#include "tests/support/TimeScale.h"
+
 #include <QMutexLocker>
 #include <QtGlobal>
 
@@ -77,7 +79,8 @@ bool FakeMicrocontroller::sendWhileRead(const QByteArray &first, const QByteArra
     write(first);
     // The terminal hands written bytes on to the display's end a moment later. Nothing
     // reads them meanwhile: the display's thread is this one.
-    const Clock::time_point arrivalLimit = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point arrivalLimit
+        = Clock::now() + std::chrono::milliseconds(scaledMs(10000));
     while (unreadAtTheDisplay() < first.size()) {
         if (Clock::now() > arrivalLimit)
             return false;
