@@ -198,9 +198,11 @@ TestCase {
         dial.dataAngleOuterChanged.disconnect(onTick)
         turned.rotationChanged.disconnect(onDraw)
         compare(turned.rotation, rest)
+        // The drawings the move needs are those that keep it within a step at every tick,
+        // however few ticks a busy machine gives it: a first tick that moved less than a
+        // step is rightly not drawn, and the one at rest always is.
         verify(worst < stepDegrees, "drawn within a step of the moving angle: " + worst)
-        // A busy machine may run a short move in one animation tick, which one drawing shows.
-        verify(draws >= Math.min(ticks, 2) && draws <= Math.ceil(rest / stepDegrees) + 1,
+        verify(draws >= 1 && draws <= Math.ceil(rest / stepDegrees) + 1,
                draws + " drawings for " + ticks + " ticks")
     }
 
