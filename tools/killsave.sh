@@ -2,14 +2,17 @@
 # Kill-during-save check. Starts the display in a temporary home while the bus simulator
 # makes it save titles, settings and pages from the display network, kills it with
 # SIGKILL at a random moment (start-up included), checks every file, restarts it and
-# checks that it comes up on the user's files with no leftovers. N times.
+# checks that it comes up on the user's files with no leftovers, then ends it in order. N
+# times.
 #
 #   tools/killsave.sh [-b BUILD] [-s SEED] [-d MAX_DELAY_MS] [-r SAVES_A_SECOND]
 #                     [-t RESTART_LIMIT_MS] [-k] [N]
 #
 # N defaults to 50, BUILD to ./build (built beforehand: tools/setup.sh), the kill delay
-# to 0-4000 ms, the restart limit to 10000 ms. -k keeps the home. Runs in a private network namespace where it can (root, or user namespaces);
-# otherwise on the shared loopback. Nothing leaves the loopback interface.
+# to 0-4000 ms, the restart limit to 10000 ms (times ZELVO_TEST_TIMEOUT_SCALE where that
+# is set, as every wait here). -k keeps the home. Runs in a private network namespace
+# where it can (root, or user namespaces); otherwise on the shared loopback. Nothing
+# leaves the loopback interface.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -21,7 +24,7 @@ save_rate=25
 keep=0
 restart_limit_ms=10000 # a restart slower than this fails
 up_timeout_ms=45000    # beyond a 30-s stale settings lock: a start not up by then is given up
-usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 while getopts "b:s:d:r:t:kh" option; do
     case $option in
         b) build=$(cd "$OPTARG" && pwd) ;;
@@ -62,6 +65,13 @@ if [ -z "${KILLSAVE_NETNS:-}" ]; then
 else
     ip link set lo up
 fi
+# Traced, every wait is the time scale longer (tools/time_scale.sh); only here, after the
+# script has run itself again in its namespace with the limit as given.
+# shellcheck source=tools/time_scale.sh
+source "$here/tools/time_scale.sh"
+restart_limit_ms=$(zelvo_scaled "$restart_limit_ms")
+up_timeout_ms=$(zelvo_scaled "$up_timeout_ms")
+checker_timeout_s=$(zelvo_scaled 60)
 
 program_pid=
 bussim_pid=
@@ -102,6 +112,30 @@ stop_program() {
     wait "$program_pid" 2>/dev/null || true
     program_pid=
 }
+# Whether the program still runs: one that has ended stays a zombie until waited for, and
+# kill -0 still finds that.
+is_running() {
+    local stat
+    stat=$(cat "/proc/$program_pid/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+# Ends the restarted program in order, as a service stop does. A SIGKILL as soon as it is
+# up could fall inside a save of its own on a loaded machine, and leave the lock or copy
+# that the next start removes, as designed, for the check to find; an orderly end finishes
+# the save. One that does not end by then is killed, a failure.
+end_program() {
+    local deadline=$(( $(now_ms) + up_timeout_ms ))
+    kill -TERM "$program_pid" 2>/dev/null || true
+    while is_running; do
+        if [ "$(now_ms)" -ge $deadline ]; then
+            record_failure "no orderly end" "still running $up_timeout_ms ms after SIGTERM"
+            break
+        fi
+        sleep 0.02
+    done
+    stop_program
+}
 # Waits until the program is up; prints the milliseconds it took, or nothing.
 wait_up() {
     local from=$1 started=$2 deadline=$(( $2 + up_timeout_ms ))
@@ -124,7 +158,7 @@ run_check() { # request fields; counts what the checker reports
     local line kind IFS=$'\t'
     printf '%s\n' "$*" >&"${checker[1]}"
     IFS=$' \t\n'
-    while IFS= read -r -t 60 line <&"${checker[0]}"; do
+    while IFS= read -r -t "$checker_timeout_s" line <&"${checker[0]}"; do
         case $line in
             FAIL*) kind=${line#FAIL }; record_failure "${kind%%:*}" "${kind#*: }" ;;
             "NOTE leftovers "*) leftovers_seen=$(( leftovers_seen + ${line##* } )) ;;
@@ -198,8 +232,10 @@ for ((run = 1; run <= runs; run++)); do
         before_saves=$((before_saves + 1))
     fi
 
+    locks_before=$locks_seen
     run_check files "$home"
     files_checked=$((files_checked + 3))
+    lock_left=$((locks_seen - locks_before))
 
     from=$(log_size)
     started=$(now_ms)
@@ -209,10 +245,17 @@ for ((run = 1; run <= runs; run++)); do
         record_failure "no restart" "not up within $up_timeout_ms ms"
     else
         restart_times+=("$took")
-        [ "$took" -le $restart_limit_ms ] || record_failure "slow restart" "$took ms"
+        [ "$took" -le "$restart_limit_ms" ] \
+            || record_failure "slow restart" "$took ms, beyond $restart_limit_ms ms"
+        end_program
     fi
     stop_program
     log_since "$from" > "$work/restart.log"
+    # The orderly end would take over a lock the start left, once its 30 s are out: the
+    # start's own log tells that it removed the one the kill left.
+    if [ "$lock_left" -gt 0 ] && ! grep -q 'Removed the settings lock' "$work/restart.log"; then
+        record_failure "lock kept at start" "the restart did not remove the kill's settings lock"
+    fi
     locks_removed=$(( locks_removed + $(grep -c 'Removed the settings lock' "$work/restart.log" || true) ))
     copies_removed=$(( copies_removed + $(sed -n 's/.*Removed \([0-9]*\) temporary files.*/\1/p' "$work/restart.log" | awk '{n += $1} END {print n + 0}') ))
     run_check restart "$home" "$work/restart.log"

@@ -32,7 +32,14 @@ app=$build/appZelvo
 [ -x "$app" ] || { echo "refusedsaves: $app missing (build first: tools/setup.sh)" >&2; exit 2; }
 
 # A bound on waits, never a measure: the unit tests time the window with a clock of their own.
-wait_s=30
+# Traced, it and every wait below are the time scale longer (tools/time_scale.sh).
+# shellcheck source=tools/time_scale.sh
+source "$here/tools/time_scale.sh"
+wait_s=$(zelvo_scaled 30)
+# The display's answer to one request.
+answer_s=$(zelvo_scaled 5)
+# Past the one-second window of held-back saves, so that the saves it held are tried.
+window_s=$(zelvo_scaled 1.5)
 
 # Mounts of our own that nothing else sees, and the display's ports to ourselves.
 if [ -z "${REFUSEDSAVES_NS:-}" ]; then
@@ -86,7 +93,7 @@ $(tail -n 20 "$work/display.out"; log_since 0 | tail -n 20)"
 }
 ask() {
     running
-    curl -s -m 5 "http://127.0.0.1:$ZELVO_HTTP_PORT/?$1" > /dev/null || fail "no answer to ?$1"
+    curl -s -m "$answer_s" "http://127.0.0.1:$ZELVO_HTTP_PORT/?$1" > /dev/null || fail "no answer to ?$1"
 }
 fill() {
     dd if=/dev/zero of="$filler" bs=64k 2>/dev/null || true
@@ -126,14 +133,14 @@ until curl -s -m 1 "http://127.0.0.1:$ZELVO_HTTP_PORT/?version=1" > /dev/null; d
     [ $SECONDS -lt $deadline ] || { fail "the display did not answer HTTP"; exit 1; }
     sleep 0.1
 done
-sleep 1.5
+sleep "$window_s"
 
 echo "refusedsaves: the home full: lighting 4, page 1, true bearings"
 fill
 ask lighting=4
 ask page=1
 ask bearingmode=true
-sleep 1.5
+sleep "$window_s"
 running
 holds_any 4 1 T && fail "a save went through on a full home"
 
@@ -141,7 +148,7 @@ echo "refusedsaves: the home read-only: lighting 2, page 2"
 mount -o remount,ro "$home" || fail "the home could not be made read-only"
 ask lighting=2
 ask page=2
-sleep 1.5
+sleep "$window_s"
 running
 holds_any 2 2 T && fail "a save went through on a read-only home"
 
@@ -153,7 +160,7 @@ on_disk "once the room is back" 2 2 T
 # every line is of a save made with room.
 from=$(log_size)
 echo "refusedsaves: a single change after a quiet window: lighting 1"
-sleep 1.5
+sleep "$window_s"
 ask lighting=1
 on_disk "the next change" 1 2 T
 failed=$(log_since "$from" | grep -i 'failed to save' || true)
@@ -161,7 +168,7 @@ failed=$(log_since "$from" | grep -i 'failed to save' || true)
 $failed"
 
 echo "refusedsaves: refused, room given back and SIGTERM at once: lighting 4"
-sleep 1.5
+sleep "$window_s"
 fill
 ask lighting=4
 rm -f "$filler"

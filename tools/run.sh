@@ -39,8 +39,10 @@ trap 'on_signal 143' TERM
 # for a real display network set ZELVO_DISPLAY_SUBNET=172.16.0.0/16).
 export ZELVO_DISPLAY_SUBNET=${ZELVO_DISPLAY_SUBNET:-127.0.0.0/8}
 if [ "${ZELVO_BUSSIM:-1}" != 0 ]; then
-    # shellcheck disable=SC2086 # word-split on purpose
-    "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 ${ZELVO_BUSSIM_ARGS:-} &
+    # Split at spaces and nothing else: no other white space, no file names for a pattern.
+    bussim_args=()
+    IFS=' ' read -r -d '' -a bussim_args < <(printf '%s' "${ZELVO_BUSSIM_ARGS:-}") || true
+    "$build/tools/zelvo-bussim" --address 127.0.0.1 --port 2040 "${bussim_args[@]}" &
     bussim_pid=$!
 fi
 # On a terminal the keypad tool plays the board's microcontroller: keys typed here

@@ -75,7 +75,9 @@ filter+="|^[0-9]+ +(<\\.\\.\\. )?($calls_re)[( ]"
 # One strace process stops every file call of every test, so the file-heavy tests run
 # many times slower traced: up to 16 times under a load near 30, where tst_logger and
 # tst_statemachine took 72 s against their 60. Five times every timeout (tests/timeouts)
-# keeps the slowest within a quarter of it there; the untraced runs keep their own.
+# keeps the slowest within a quarter of it there; the untraced runs keep their own. The
+# times that tests and check scripts give something inside them take the same scale
+# (tests/support/TimeScale.h, tools/time_scale.sh).
 timeout_scale=5
 start=$(date +%s)
 status=0

@@ -19,6 +19,7 @@
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/ProgramSandbox.h"
 #include "tests/support/ShownCells.h"
+#include "tests/support/TimeScale.h"
 #include "web/WebSocket.h"
 
 #include <QDateTime>
@@ -122,7 +123,7 @@ private slots:
         // Values once a second, as the bus sends most of them.
         BusSimulator simulator;
         QVERIFY(simulator.start(KVProtocol::cPortFastnet, 60, { "--rate", "1" }));
-        QTRY_VERIFY_WITH_TIMEOUT(offNow(window, httpPort).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(offNow(window, httpPort).isEmpty(), scaledMs(10000));
 
         for (const qint64 offset : { qint64(60), qint64(0), -kDayS, qint64(0) }) {
             QVERIFY(setWallOffset(offset));

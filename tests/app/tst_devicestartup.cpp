@@ -2,6 +2,7 @@
 #include "tests/support/ProgramWatch.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StandIns.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,8 @@ private slots:
         ProgramWatch watch(program, logPath());
         QVERIFY(start(program));
 
-        if (!watch.waitFor([this] { return log().contains("Error opening port:"); }, 15000))
+        if (!watch.waitFor([this] { return log().contains("Error opening port:"); },
+                           scaledMs(15000)))
             return;
         const QByteArray text = log();
         const auto device = [this](const char *name) {
@@ -63,11 +65,12 @@ private slots:
         // Its start-up commands first, then the stored settings that start-up pushes
         // through once more (key sensitivity, backlight, keypad level and colour).
         const QByteArray startUp("\nS3\n\nV\nO\nR\nS4\nL0600\nK5\nKW\n");
-        if (!watch.waitFor([&] { return peer.received().size() >= startUp.size(); }, 15000))
+        if (!watch.waitFor([&] { return peer.received().size() >= startUp.size(); },
+                           scaledMs(15000)))
             return;
         QCOMPARE(peer.received(), startUp);
         peer.send("HB\r\n");
-        if (!watch.waitFor([&] { return peer.received().endsWith("WD\n"); }, 5000))
+        if (!watch.waitFor([&] { return peer.received().endsWith("WD\n"); }, scaledMs(5000)))
             return;
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
@@ -81,7 +84,7 @@ private slots:
         QProcess program;
         QVERIFY(start(program));
 
-        const bool ended = program.waitForFinished(120000);
+        const bool ended = program.waitForFinished(scaledMs(120000));
         const QByteArray text = log();
         if (!ended)
             stop(program);

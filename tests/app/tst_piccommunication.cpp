@@ -4,6 +4,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -318,7 +319,7 @@ private slots:
     void replyArrivingWhileTheLinkActsIsHeard()
     {
         PICTiming timing = fastTiming();
-        timing.restartWaitMs = 5000; // ended by the key report's arrival
+        timing.restartWaitMs = scaledMs(5000); // ended by the key report's arrival
         startQuietly(timing);
         QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
         QVERIFY2(m_peer->sendWhileRead({ "OK\r\n", "KB2\r\n" }),
@@ -335,7 +336,7 @@ private slots:
     void repliesActInArrivalOrder()
     {
         PICTiming timing = fastTiming();
-        timing.restartWaitMs = 5000; // each ended by the next piece's arrival
+        timing.restartWaitMs = scaledMs(5000); // each ended by the next piece's arrival
         startQuietly(timing);
         QSignalSpy keys(m_link.get(), &PICCommunication::buttonString);
         const QByteArray restart = "L0600\nK0\nKF\nS3\nV\nO\n";
@@ -343,7 +344,8 @@ private slots:
         // second restart settles.
         QVERIFY2(m_peer->sendWhileRead({ "OK\r\n", "OK\r\nKB16\r\n", { "KB0\r\n", restart } }),
                  "the restart never reached the link");
-        QTRY_VERIFY2_WITH_TIMEOUT(keys.count() == 2, qPrintable(m_link->getLogText()), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(keys.count() == 2, qPrintable(m_link->getLogText()),
+                                  scaledMs(20000));
         QStringList heard;
         for (const QList<QVariant> &key : keys)
             heard << key.at(0).toString();
@@ -632,11 +634,13 @@ private:
         const qsizetype marks = m_link->getLogText().count(QStringLiteral("[RX] RC2"));
         m_peer->send(kSettleReply);
         if (!QTest::qWaitFor(
-                [&] { return m_link->getLogText().count(QStringLiteral("[RX] RC2")) > marks; }))
+                [&] { return m_link->getLogText().count(QStringLiteral("[RX] RC2")) > marks; },
+                scaledMs(5000)))
             return false;
         const int commands = m_peer->count(kSettleCommand);
         m_link->KeyboardReset();
-        return QTest::qWaitFor([&] { return m_peer->count(kSettleCommand) > commands; });
+        return QTest::qWaitFor([&] { return m_peer->count(kSettleCommand) > commands; },
+                               scaledMs(5000));
     }
 
     // Starts the link and forgets its start-up traffic.

@@ -3,6 +3,7 @@
 #include "tests/support/FakeTimers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 #include <QTest>
 
@@ -10,9 +11,12 @@ namespace {
 
 const QByteArray kHeader = "; VKT dsPIC 1.05\n";
 const QByteArray kAck(1, '\x06');
-// Long enough for an answer from the peer's thread on a loaded machine: an answer that
-// misses its read is a resend the test did not expect.
-constexpr int kAnsweredReadMs = 120;
+// Long enough for an answer from the peer's thread on a loaded machine, and the time scale
+// longer traced: an answer that misses its read is a resend the test did not expect.
+int answeredReadMs()
+{
+    return scaledMs(120);
+}
 // For a microcontroller that never answers.
 constexpr int kSilentReadMs = 20;
 
@@ -88,7 +92,7 @@ private slots:
         m_home->write("main.hex", kHeader + ":00000001FF\n");
         m_peer->answer("V", answer);
         acknowledgeRecords(1);
-        start(kAnsweredReadMs);
+        start(answeredReadMs());
 
         QCOMPARE(m_peer->received().contains("BOOT\n"), upload);
         QStringList logged;
@@ -123,7 +127,7 @@ private slots:
                   "\n:00000001FF\n");
         m_peer->answer("V", "MV1.10\r\n");
         acknowledgeRecords(1);
-        start(kAnsweredReadMs);
+        start(answeredReadMs());
         QCOMPARE(m_peer->received(),
                  "\nS3\n\nV\n"
                      + uploadOf(":020000040000FA\r; a note\r"
@@ -152,7 +156,7 @@ private slots:
         m_home->write("main.hex", kHeader + ":020000040000FA\n:00000001FF\n");
         m_peer->answer("V", "MV1.10\r\n");
         acknowledgeRecords(acknowledgedSend, ":020000040000FA");
-        start(kAnsweredReadMs);
+        start(answeredReadMs());
 
         QCOMPARE(m_peer->count(":020000040000FA"), sends);
         QCOMPARE(m_peer->count(":00000001FF"), finished ? 1 : 0);
@@ -167,7 +171,7 @@ private slots:
     void noFileNoUpload()
     {
         m_peer->answer("V", "MV1.10\r\n");
-        start(kAnsweredReadMs);
+        start(answeredReadMs());
         QCOMPARE(m_peer->received(), QByteArray("\nS3\n\nV\nO\nR\n"));
         QVERIFY(m_log->texts(QtInfoMsg).contains("No Hex file present - skip PIC update"));
 
@@ -184,7 +188,7 @@ private slots:
         m_home->write("main.hex", kHeader + ":00000001FF\n");
         m_peer->answer("V", "MV1.05\r\n");
         acknowledgeRecords(1);
-        start(kAnsweredReadMs);
+        start(answeredReadMs());
         m_peer->send("RC6\r\n");
         QTRY_VERIFY(m_log->texts(QtInfoMsg).contains("PIC power up - Reset/Update"));
         m_peer->clearReceived();

@@ -13,6 +13,7 @@
 #include "tests/network/DatagramBuilder.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/ProgramSandbox.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -188,9 +189,9 @@ private slots:
         QCOMPARE(title(), QStringLiteral("System"));
         // The program's readers may still be joining the group on the new link.
         bool found = false;
-        for (QDeadlineTimer deadline(20000); !found && !deadline.hasExpired();) {
+        for (QDeadlineTimer deadline(scaledMs(20000)); !found && !deadline.hasExpired();) {
             press({ Menu });
-            QTest::qWait(500);
+            QTest::qWait(scaledMs(500));
             found = m_entries.contains(QString::fromLatin1(kSerial));
             if (!found)
                 press({ Page });

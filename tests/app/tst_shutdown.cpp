@@ -3,6 +3,7 @@
 #include "tests/support/HttpExchange.h"
 #include "tests/support/ProgramWatch.h"
 #include "tests/support/StandIns.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +26,8 @@ class TestShutdown : public QObject
 {
     Q_OBJECT
 
-    // However long a loaded machine takes to answer a request.
-    static constexpr int kReplyMs = 60000;
+    // However long a loaded machine takes to answer a request; the time scale longer traced.
+    static int replyMs() { return scaledMs(60000); }
 
 private slots:
     void signalWritesHeldBackTitles_data()
@@ -62,7 +63,7 @@ private slots:
 
         if (!m_program->signal(signalNumber))
             return;
-        QVERIFY(program.waitForFinished(120000));
+        QVERIFY(program.waitForFinished(scaledMs(120000)));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
@@ -107,12 +108,12 @@ private slots:
         // A caught signal is answered in the next pass of the event loop; two requests
         // answered one after the other come after it.
         for (int i = 0; i < 2; ++i)
-            QVERIFY(!httpBody(httpPort, QStringLiteral("version=1"), {}, kReplyMs).isEmpty());
+            QVERIFY(!httpBody(httpPort, QStringLiteral("version=1"), {}, replyMs()).isEmpty());
         QCOMPARE(program.state(), QProcess::Running);
 
         if (!m_program->signal(SIGTERM))
             return;
-        QVERIFY(program.waitForFinished(120000));
+        QVERIFY(program.waitForFinished(scaledMs(120000)));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         const QString text = logText(home);
@@ -138,15 +139,15 @@ private slots:
         send(DatagramBytes::fastnetFrame(0xFF, 0x05, 0x01, QByteArray::fromHex("4151007b")));
         if (!showsValue(httpPort))
             return;
-        QCOMPARE(httpBody(httpPort, QStringLiteral("lighting=4"), {}, kReplyMs),
+        QCOMPARE(httpBody(httpPort, QStringLiteral("lighting=4"), {}, replyMs()),
                  QByteArray("Lighting set to level: 4"));
 
-        QCOMPARE(httpBody(httpPort, QStringLiteral("reset=1"), {}, kReplyMs),
+        QCOMPARE(httpBody(httpPort, QStringLiteral("reset=1"), {}, replyMs()),
                  QByteArray("Factory reset successful."));
         QTest::qWait(100);
         if (!m_program->signal(SIGTERM))
             return;
-        QVERIFY(program.waitForFinished(120000));
+        QVERIFY(program.waitForFinished(scaledMs(120000)));
         QCOMPARE(program.exitCode(), 0);
 
         QFile titles(home.filePath(QStringLiteral("headings.json")));
@@ -176,13 +177,13 @@ private slots:
         if (!answers(httpPort))
             return;
 
-        QCOMPARE(httpBody(httpPort, QStringLiteral("firmware=package.zip"), {}, kReplyMs),
+        QCOMPARE(httpBody(httpPort, QStringLiteral("firmware=package.zip"), {}, replyMs()),
                  QByteArray("Firmware file found. Display will reset to perform installation."));
         QTest::qWait(100);
         // A firmware quit that won the race on a slow machine has ended it already.
         if (program.state() != QProcess::NotRunning && !m_program->signal(SIGTERM))
             return;
-        QVERIFY(program.waitForFinished(120000));
+        QVERIFY(program.waitForFinished(scaledMs(120000)));
         QCOMPARE(program.exitCode(), 0);
 
         // Which comes first depends on the machine's speed; either way there is one.
@@ -207,7 +208,7 @@ private:
     {
         return m_program->waitFor(
             [httpPort] { return !httpBody(httpPort, QStringLiteral("version=1"), {}).isEmpty(); },
-            180000);
+            scaledMs(180000));
     }
 
     // Once the value sent last is shown over HTTP. An empty answer is none: a program that
@@ -219,7 +220,7 @@ private:
                 const QByteArray shown = httpBody(httpPort, QStringLiteral("fieldid=65"), {});
                 return !shown.isEmpty() && !shown.contains("OFF");
             },
-            120000);
+            scaledMs(120000));
     }
 
     static QString logText(const QTemporaryDir &home)

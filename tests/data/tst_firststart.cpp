@@ -3,6 +3,7 @@
 
 #include "tests/support/ProgramWatch.h"
 #include "tests/support/StandIns.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ private:
                 && std::all_of(files.begin(), files.end(),
                                [](const QString &file) { return QFile::exists(file); });
         };
-        if (!watch.waitFor(ready, 60000))
+        if (!watch.waitFor(ready, scaledMs(60000)))
             return;
         QVERIFY2(watch.isRunning(), qPrintable(watch.describe()));
         program.terminate();

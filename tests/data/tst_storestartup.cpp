@@ -2,6 +2,7 @@
 #include "data/DataStore.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +200,7 @@ private slots:
         m_store = std::make_unique<DataStore>();
         QSignalSpy pages(m_store.get(), &DataStore::ConfigUpdate);
         m_store->SetSoundAlarm(true);
-        QTest::qWait(200);
+        QTest::qWait(scaledMs(200));
         QCOMPARE(pages.count(), 0);
         QCOMPARE(m_sandbox->lifecycle.quitCount, 0);
 
@@ -214,7 +215,7 @@ private slots:
         m_store = std::make_unique<DataStore>();
         writeInPlace(QJsonDocument(portraitWithPages(4)).toJson());
         QTRY_COMPARE(m_store->GetNumberPages(), 4);
-        QTest::qWait(100);
+        QTest::qWait(scaledMs(100));
         QCOMPARE(m_sandbox->lifecycle.quitCount, 0);
     }
 
@@ -262,11 +263,14 @@ private slots:
     {
         m_sandbox->writeConfig(portraitWithPages(2));
         m_store = std::make_unique<DataStore>();
+        const LogCapture log;
         writeInPlace("{\"numberofpages\": ");
-        QTest::qWait(100);
+        // Completed once the store has read the broken file, in its writer's time.
+        QTRY_VERIFY(!log.texts(QtWarningMsg).filter("Failed to reload config").isEmpty());
         writeInPlace(QJsonDocument(portraitWithPages(3)).toJson());
         QTRY_COMPARE(m_store->GetNumberPages(), 3);
-        QTest::qWait(2000); // past the moment a still broken file would be written back
+        // Past the moment a still broken file would be written back.
+        QTest::qWait(scaledMs(2000));
         QCOMPARE(m_sandbox->readConfig(), portraitWithPages(3));
     }
 
@@ -316,7 +320,7 @@ private slots:
         QCOMPARE(ini.value("fastnet/nodes").toString(), QStringLiteral("65:5"));
         // The store in memory is left as it was: the next start reads the files.
         QCOMPARE(m_store->GetNumberPages(), 3);
-        QTest::qWait(100);
+        QTest::qWait(scaledMs(100));
         QCOMPARE(m_sandbox->lifecycle.quitCount, 1);
 
         m_store.reset();

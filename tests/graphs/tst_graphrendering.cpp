@@ -6,6 +6,7 @@
 #include "Variant.h"
 #include "graphs/CustomGraph.h"
 #include "tests/support/LabelInk.h"
+#include "tests/support/TimeScale.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -63,7 +64,8 @@ private slots:
         graph->setColorBorder(QColor(255, 0, 0));
         graph->setColorText(Qt::white);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Under an X server, a process of its own.
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), scaledMs(5000)));
     }
 
     void cleanup()

@@ -7,6 +7,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/TimeScale.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -66,13 +67,16 @@ private:
         QByteArray datagram = DatagramBytes::make(f, text);
         m_handler->HandleMessage(datagram, from == kFromHub ? m_server->ipv4() : from, 5000, 2050);
     }
-    // Waits until every downloader has reported and been released.
+    // Waits until every downloader has reported and been released: a download on Qt's
+    // network thread, then the saving of its file, which the trace slows.
     [[nodiscard]] bool settled() const
     {
-        return QTest::qWaitFor([this] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return m_handler->findChildren<FileDownloader *>().isEmpty();
-        });
+        return QTest::qWaitFor(
+            [this] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return m_handler->findChildren<FileDownloader *>().isEmpty();
+            },
+            scaledMs(5000));
     }
     [[nodiscard]] int downloadErrors() const
     {
@@ -164,7 +168,7 @@ private slots:
 
         request(kServiceSplash, "{SP~boat.png}");
 
-        QVERIFY(reload.wait());
+        QVERIFY(reload.wait(scaledMs(5000)));
         QVERIFY(settled());
         QCOMPARE(reload.count(), 1);
         QCOMPARE(m_home->read(kSplash), image);

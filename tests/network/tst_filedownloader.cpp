@@ -2,6 +2,7 @@
 #include "tests/network/RequestHold.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TimeScale.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -131,7 +132,7 @@ private slots:
         QSignalSpy done(&downloader, &FileDownloader::downloaded);
         QSignalSpy failed(&downloader, &FileDownloader::downloadError);
         QVERIFY(reported(downloader, timeoutMs));
-        QTest::qWait(20);
+        QTest::qWait(scaledMs(20));
 
         QCOMPARE(failed.count(), 1);
         QVERIFY(failed.first().first().value<QNetworkReply::NetworkError>()

@@ -11,6 +11,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetworkFixtures.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDateTime>
 #include <QNetworkDatagram>
@@ -88,7 +89,7 @@ private slots:
         BusSimulator simulator;
         QVERIFY(simulator.start(port, 0, { "--wall-clock-once" }));
         int heard = 0;
-        while (heard < 5 && early.waitForReadyRead(5000)) {
+        while (heard < 5 && early.waitForReadyRead(scaledMs(5000))) {
             for (; early.hasPendingDatagrams(); ++heard)
                 early.receiveDatagram();
         }
@@ -101,8 +102,8 @@ private slots:
         QTRY_VERIFY2(store.GetTimestampEpoch() != 0, "no network time reached the reader");
         // Not the time of the start, which is at least a round older: the time that the
         // reader heard was taken at most a moment before it started (a busy machine may
-        // hold the sending that long).
-        QCOMPARE_GE(store.GetTimestampEpoch(), readerStart - 100);
+        // hold the sending that long; traced, the time scale longer).
+        QCOMPARE_GE(store.GetTimestampEpoch(), readerStart - scaledMs(100));
     }
 
     // Anyone on the network can send malformed records; every log line syncs the disk,

@@ -6,6 +6,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NetworkFixtures.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/TimeScale.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -90,7 +91,7 @@ private slots:
         QCOMPARE(m_log->lines(), QStringList { "Warning: MulticastSender: Unable to bind socket." });
 
         // A failed bind waits for an interface to come up.
-        QTest::qWait(30);
+        QTest::qWait(scaledMs(30));
         QCOMPARE(m_log->lines().size(), 1);
         sender.InterfaceUp();
         QTRY_COMPARE(m_log->lines().count(QStringLiteral("Warning: MulticastSender: Unable to bind socket.")), 2);
@@ -106,7 +107,7 @@ private slots:
 
         QVERIFY(!sender.InitSocket());
         QTRY_COMPARE(m_log->lines().count(kNoInterface), 4);
-        QTest::qWait(30);
+        QTest::qWait(scaledMs(30));
         const QStringList once { kNoInterface, "Info: Retrying in 5ms (0)", kNoInterface, "Info: Retrying in 5ms (1)",
                                  kNoInterface, "Info: Retrying in 5ms (2)", kNoInterface };
         QCOMPARE(m_log->lines(), once);
@@ -114,7 +115,7 @@ private slots:
         m_log->clear();
         sender.InterfaceUp();
         QTRY_COMPARE(m_log->lines().count(kNoInterface), 4);
-        QTest::qWait(30);
+        QTest::qWait(scaledMs(30));
         QCOMPARE(m_log->lines(), once);
         QVERIFY(!sender.isBound());
     }
@@ -278,7 +279,7 @@ private slots:
 
         QVERIFY(!reader.InitNetwork(port));
         QTRY_COMPARE(networkError.count(), 1);
-        QTest::qWait(30);
+        QTest::qWait(scaledMs(30));
         QCOMPARE(networkError.count(), 1);
         failure = "Warning: " + failure;
         const QStringList once { failure, "Warning: Retrying in 5ms", failure, "Warning: Retrying in 5ms",
@@ -303,7 +304,7 @@ private slots:
 
         reader.InterfaceUp();
         sender.InterfaceUp();
-        QTest::qWait(30);
+        QTest::qWait(scaledMs(30));
         QVERIFY(m_log->lines().isEmpty());
         QVERIFY(reader.hasJoined());
         QVERIFY(sender.isBound());

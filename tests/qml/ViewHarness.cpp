@@ -5,6 +5,7 @@
 #include "graphs/CustomGraph.h"
 #include "graphs/GraphPainter.h"
 #include "menu/PageLayoutTable.h"
+#include "tests/support/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -226,4 +227,9 @@ QStringList ViewHarness::pageLayouts(bool portrait) const
             layouts.append(portrait ? variant.portrait : variant.landscape);
     }
     return layouts;
+}
+
+int ViewHarness::scaledMs(int ms) const
+{
+    return ::scaledMs(ms);
 }

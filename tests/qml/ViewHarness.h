@@ -64,6 +64,8 @@ public:
     Q_INVOKABLE QVariantList graphLabelBoxes(QObject *graph, bool framebuffer) const;
     // Every ready-made page layout, of one orientation.
     Q_INVOKABLE QStringList pageLayouts(bool portrait) const;
+    // A wait of ms, the time scale longer traced (tests/support/TimeScale.h).
+    Q_INVOKABLE int scaledMs(int ms) const;
 
 private:
     Backend *m_backend;

@@ -48,7 +48,7 @@ TestCase {
         harness.sendValue(4, "50", 50)
         compare(findChild(shown[1], "dataLabel").text, "45")
         compare(findChild(shown[3], "dataLabel").text, "50")
-        tryCompare(shown[1], "dataAngleOuter", 45 * 16, 1500)
+        tryCompare(shown[1], "dataAngleOuter", 45 * 16, harness.scaledMs(1500))
     }
 
     function test_graphAsksForHistoryWhenBuilt() {

@@ -158,12 +158,13 @@ TestCase {
         compare(findChild(dial, "dataLabel").text, "90")
     }
 
-    // A move of d degrees takes min(1000 ms, 80 ms per degree).
+    // A move of d degrees takes min(1000 ms, 80 ms per degree): traced, the render loop
+    // that drives it may lag, and the bound is the time scale longer.
     function test_movesAreAnimated() {
         const dial = makeDial(40)
         send(dial, "90", 90)
         verify(dial.dataAngleOuter < 90 * 16)
-        tryCompare(dial, "dataAngleOuter", 90 * 16, 1500)
+        tryCompare(dial, "dataAngleOuter", 90 * 16, harness.scaledMs(1500))
     }
 
     // While it moves, the needle (or card) is drawn again only once the move would show
@@ -194,13 +195,15 @@ TestCase {
         send(dial, String(row.to), row.to)
         // The compass card turns by 360 less the heading, the short way: 5 degrees here.
         const rest = row.channel === 73 ? 5 : row.to
-        tryCompare(dial, "dataAngleOuter", 16 * rest, 1500)
+        tryCompare(dial, "dataAngleOuter", 16 * rest, harness.scaledMs(1500))
         dial.dataAngleOuterChanged.disconnect(onTick)
         turned.rotationChanged.disconnect(onDraw)
         compare(turned.rotation, rest)
+        // The drawings the move needs are those that keep it within a step at every tick,
+        // however few ticks a busy machine gives it: a first tick that moved less than a
+        // step is rightly not drawn, and the one at rest always is.
         verify(worst < stepDegrees, "drawn within a step of the moving angle: " + worst)
-        // A busy machine may run a short move in one animation tick, which one drawing shows.
-        verify(draws >= Math.min(ticks, 2) && draws <= Math.ceil(rest / stepDegrees) + 1,
+        verify(draws >= 1 && draws <= Math.ceil(rest / stepDegrees) + 1,
                draws + " drawings for " + ticks + " ticks")
     }
 

@@ -118,7 +118,7 @@ TestCase {
         verify(kept < view._maxY - 5)
         verify(harness.writeLog("temp.log", lines(81, 90), true))
         tickAndWait(view, "line 90")
-        wait(50)
+        wait(harness.scaledMs(50))
         compare(scroll.contentY, kept)
     }
 

@@ -211,7 +211,7 @@ TestCase {
         tryVerify(() => popup.x > 0)
         backend.menuModelEmitted("Menu", ["A"])
         compare(popup.x, 0)
-        wait(150)
+        wait(harness.scaledMs(150))
         compare(popup.x, 0)
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TimeScale.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,7 +20,7 @@ public:
     // Sends count data datagrams (and the position once a second) to 127.0.0.1:port.
     // Without its stand-ins it is not started, and the test fails.
     bool start(quint16 port, int count, const QStringList &extraArguments = {});
-    bool waitForFinished(int timeoutMs = 10000);
+    bool waitForFinished(int timeoutMs = scaledMs(10000));
     // Stops sending at once.
     void stop();
     [[nodiscard]] QByteArray output() { return m_process.readAllStandardOutput(); }

@@ -1,5 +1,7 @@
 #include "tests/support/FakeMicrocontroller.h"
 
+#include "tests/support/TimeScale.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
@@ -125,7 +127,8 @@ bool FakeMicrocontroller::sendUnread(const QByteArray &bytes)
     write(bytes);
     // The terminal hands written bytes on to the display's end a moment later. Nothing
     // reads them meanwhile: the display's thread is this one.
-    const Clock::time_point arrivalLimit = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point arrivalLimit
+        = Clock::now() + std::chrono::milliseconds(scaledMs(10000));
     while (unreadAtTheDisplay() < bytes.size()) {
         if (Clock::now() > arrivalLimit)
             return false;
@@ -157,7 +160,8 @@ bool FakeMicrocontroller::sendWhileRead(const QList<Piece> &pieces)
             write(piece.bytes);
             // Until it has reached the display's end, "nothing unread" would not mean read.
             // A display that reads it at once is never seen holding it: a second is plenty.
-            const Clock::time_point arrivalLimit = Clock::now() + std::chrono::seconds(1);
+            const Clock::time_point arrivalLimit
+                = Clock::now() + std::chrono::milliseconds(scaledMs(1000));
             while (!m_stop && unreadAtTheDisplay() < piece.bytes.size()
                    && Clock::now() < arrivalLimit)
                 std::this_thread::yield();

@@ -1,6 +1,7 @@
 #include "tests/support/KeypadRig.h"
 
 #include "tests/support/StandIns.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ bool KeypadRig::start()
     if (!StandIns::start(m_process, sandbox.store.home.path(), m_program,
                          { QStringLiteral("--device"), device }))
         return false;
-    return QTest::qWaitFor([this] { return QFileInfo(device).isSymLink(); });
+    return QTest::qWaitFor([this] { return QFileInfo(device).isSymLink(); }, scaledMs(5000));
 }
 
 QByteArray KeypadRig::output()
@@ -41,6 +42,6 @@ QByteArray KeypadRig::output()
 bool KeypadRig::quit()
 {
     type("q");
-    return m_process.waitForFinished(5000) && m_process.exitStatus() == QProcess::NormalExit
-        && m_process.exitCode() == 0;
+    return m_process.waitForFinished(scaledMs(5000))
+        && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }

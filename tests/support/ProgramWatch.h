@@ -15,7 +15,7 @@
 //
 // The watch reports the failure itself, at the line of the test that called it (a
 // QVERIFY2 message would be cut at 1 KiB, before the last lines), and the test only stops:
-//     if (!watch.waitFor(condition, 5000))
+//     if (!watch.waitFor(condition, scaledMs(5000)))   // tests/support/TimeScale.h
 //         return;
 // A QVERIFY around the call would report the same failure a second time.
 class ProgramWatch : public QObject

@@ -1,5 +1,7 @@
 #include "tests/support/StandIns.h"
 
+#include "tests/support/TimeScale.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -63,7 +65,7 @@ bool start(QProcess &process, const QString &folder, const QString &program,
     }
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (process.waitForStarted(10000))
+    if (process.waitForStarted(scaledMs(10000)))
         return true;
     QTest::qFail(
         qPrintable(QStringLiteral("%1 not started: %2").arg(program, process.errorString())),

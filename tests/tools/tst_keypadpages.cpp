@@ -6,6 +6,7 @@
 #include "app/QMLStateMachine.h"
 #include "app/Startup.h"
 #include "tests/support/KeypadRig.h"
+#include "tests/support/TimeScale.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -50,12 +51,15 @@ private slots:
     void pageAddedAndBarSetSurviveARestart()
     {
         KeypadRig keypad(QStringLiteral(ZELVO_KEYPAD_PROGRAM));
+        // What the keypad tool, a program of its own, passes on is given the time scale
+        // longer traced.
+        const int toolMs = scaledMs(5000);
         QVERIFY(keypad.start());
 
         auto startup = std::make_unique<Startup>(*qGuiApp);
         QVERIFY(windowOf(*startup));
         QTRY_VERIFY(startup->stateMachine().isRunning());
-        QTRY_VERIFY(keypad.heartbeatAnswered());
+        QTRY_VERIFY_WITH_TIMEOUT(keypad.heartbeatAnswered(), toolMs);
 
         const int pagesBefore = startup->store().GetNumberPages();
         const auto state
@@ -69,10 +73,10 @@ private slots:
 
         // Main Menu, "Page", "Add Page": the new page is shown in the preview.
         keypad.type("mddm");
-        QTRY_COMPARE(title(), QStringLiteral("Page"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Page"), toolMs);
         keypad.type("m");
-        QTRY_COMPARE(state(), Backend::MENU_CELL_PREVIEW);
-        QTRY_COMPARE(title(), QStringLiteral("Add Page"));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), Backend::MENU_CELL_PREVIEW, toolMs);
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Add Page"), toolMs);
         auto *preview = windowOf(*startup)->findChild<QQuickItem *>(QStringLiteral("previewPage"));
         QVERIFY(preview && preview->isVisible());
         // The new page's single cell, outlined over the whole grid.
@@ -88,21 +92,22 @@ private slots:
         QTRY_COMPARE(outlined(), 1);
         // "Confirm": the menu closes on the new page.
         keypad.type("dddm");
-        QTRY_COMPARE(state(), Backend::DATA);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), Backend::DATA, toolMs);
         QCOMPARE(startup->store().GetNumberPages(), pagesBefore + 1);
         QCOMPARE(startup->store().GetActivePage(false), pagesBefore);
 
         // Its cell: "Edit Cell", "Type", the last offer "Bar".
         keypad.type("u");
-        QTRY_COMPARE(state(), Backend::SELECT);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), Backend::SELECT, toolMs);
         keypad.type("m");
-        QTRY_COMPARE(title(), QStringLiteral("Edit Cell"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Edit Cell"), toolMs);
         keypad.type("dm");
-        QTRY_COMPARE(title(), QStringLiteral("Type"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Type"), toolMs);
         keypad.type("mum");
-        QTRY_COMPARE(startup->store().GetCellType(pagesBefore, 0), Backend::BAR);
+        QTRY_COMPARE_WITH_TIMEOUT(startup->store().GetCellType(pagesBefore, 0), Backend::BAR,
+                                  toolMs);
         keypad.type("pp");
-        QTRY_COMPARE(state(), Backend::DATA);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), Backend::DATA, toolMs);
         QTRY_COMPARE(shownBars(windowOf(*startup)), 1);
 
         // Restart: the page and its bar come back from the file.

@@ -4,6 +4,7 @@
 // same.
 
 #include "tests/support/StandIns.h"
+#include "tests/support/TimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ class TestScreenshot : public QObject
         if (!StandIns::start(tool, folder, QStringLiteral(ZELVO_SCREENSHOT_PROGRAM),
                              QStringList { picture } + scene))
             return {};
-        if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit
+        if (!tool.waitForFinished(scaledMs(120000)) || tool.exitStatus() != QProcess::NormalExit
             || tool.exitCode() != 0) {
             qWarning("zelvo_screenshot %s failed:\n%s", qPrintable(scene.join(QLatin1Char(' '))),
                      tool.readAll().constData());

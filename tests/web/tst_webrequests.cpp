@@ -9,6 +9,7 @@
 #include "tests/support/HttpExchange.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/TimeScale.h"
 #include "web/WebRequestHandler.h"
 #include "web/WebSocket.h"
 
@@ -103,6 +104,16 @@ private:
     [[nodiscard]] QByteArray body(const QString &query, const QByteArray &headers = {}) const
     {
         return httpBody(m_socket->serverPort(), query, headers);
+    }
+
+    // After the guarded keys: the quit that the answered ones make after their delay (the
+    // longest 250 ms), or for refused ones the time they would have taken to do anything.
+    void waitForTheDelayedKeys(bool refused)
+    {
+        if (refused)
+            QTest::qWait(scaledMs(300));
+        else
+            QTRY_VERIFY(m_sandbox->lifecycle.quitCount > 0);
     }
 
 private slots:
@@ -484,7 +495,7 @@ private slots:
             QCOMPARE(reply,
                      QByteArray("Failed to upgrade firmware, could not find firmware file."));
             QCOMPARE(m_sandbox->home.read(QStringLiteral("uploads/Zelvo.zip")), QByteArray("old"));
-            QTest::qWait(600);
+            QTest::qWait(scaledMs(600));
             QCOMPARE(m_sandbox->lifecycle.quitCount, 0);
         }
     }
@@ -497,7 +508,7 @@ private slots:
         const LogCapture quiet;
         QCOMPARE(body(QStringLiteral("firmware=update.zip")),
                  QByteArray("Failed to upgrade firmware, could not copy firmware file."));
-        QTest::qWait(600);
+        QTest::qWait(scaledMs(600));
         QCOMPARE(m_sandbox->lifecycle.quitCount, 0);
     }
 
@@ -530,7 +541,7 @@ private slots:
         }
         // The other keys answer a web page as usual.
         QCOMPARE(body(QStringLiteral("version=1"), headers), QByteArray("1.22"));
-        QTest::qWait(300);
+        waitForTheDelayedKeys(refused);
         QCOMPARE(boot.count(), refused ? 0 : 1);
         QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")),
                  refused ? QByteArray("77") : QByteArray("0"));
@@ -589,11 +600,12 @@ private slots:
         for (const QString &query : kGuardedQueries) {
             QList<QByteArray> request = segments;
             request.first().replace("%1", query.toUtf8());
-            const HttpExchange reply = exchangeHttp(m_socket->serverPort(), request, 5000, 100);
+            const HttpExchange reply
+                = exchangeHttp(m_socket->serverPort(), request, scaledMs(5000), 100);
             QVERIFY(!reply.timedOut);
             QCOMPARE(reply.received == kStatusLine + kRefused, refused);
         }
-        QTest::qWait(300);
+        waitForTheDelayedKeys(refused);
         QCOMPARE(boot.count(), refused ? 0 : 1);
         QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")),
                  refused ? QByteArray("77") : QByteArray("0"));
@@ -606,7 +618,7 @@ private slots:
         const LogCapture quiet;
         const HttpExchange reply = exchangeHttp(
             m_socket->serverPort(), "GET /?resetdevice=runtime HTTP/1.1\r\nHost: 127.0.0.1\r\n",
-            WebSocket::kIdleTimeoutMs + 3000);
+            WebSocket::kIdleTimeoutMs + scaledMs(3000));
         QVERIFY(!reply.timedOut);
         QCOMPARE(reply.received, kStatusLine + kRefused);
         QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")), QByteArray("77"));

@@ -5,9 +5,11 @@
 #include "app/QMLStateMachine.h"
 #include "app/Startup.h"
 #include "data/DataStore.h"
+#include "graphs/GraphDataStore.h"
 #include "network/KVProtocol.h"
 #include "tests/support/BusSimulator.h"
 #include "tests/support/ProgramSandbox.h"
+#include "tests/support/TimeScale.h"
 #include "web/WebSocket.h"
 
 #include <QGuiApplication>
@@ -16,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(ZelvoPlugin)
 
@@ -28,19 +32,20 @@ private:
     std::unique_ptr<Startup> m_startup;
 
     // curl's output for one query; the event loop runs meanwhile, so the listener in
-    // this process answers.
+    // this process answers. curl is a program of its own, which the trace starts slowly.
     QByteArray curl(const QString &query)
     {
         QProcess process;
         process.start(QStringLiteral("curl"),
                       { QStringLiteral("-s"), QStringLiteral("-g"), QStringLiteral("--max-time"),
-                        QStringLiteral("5"),
+                        QString::number(scaledMs(5000) / 1000),
                         QStringLiteral("http://127.0.0.1:%1/?%2")
                             .arg(m_startup->webSocket().serverPort())
                             .arg(query) });
-        if (!process.waitForStarted())
+        if (!process.waitForStarted(scaledMs(30000)))
             return "curl did not start";
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                             scaledMs(10000)))
             return "curl did not finish";
         return process.readAllStandardOutput();
     }
@@ -97,13 +102,13 @@ private slots:
         (void)curl(QStringLiteral("testpage=true"));
         QTRY_COMPARE(backendState(), Backend::TEST);
         (void)curl(QStringLiteral("testpage=true"));
-        QTest::qWait(100);
+        QTest::qWait(scaledMs(100));
         QCOMPARE(backendState(), Backend::TEST);
         // Anything but "true" closes it; from the data screen it does nothing.
         (void)curl(QStringLiteral("testpage=TRUE"));
         QTRY_COMPARE(backendState(), Backend::DATA);
         (void)curl(QStringLiteral("testpage=false"));
-        QTest::qWait(100);
+        QTest::qWait(scaledMs(100));
         QCOMPARE(backendState(), Backend::DATA);
     }
 
@@ -118,7 +123,7 @@ private slots:
         BusSimulator bus;
         QVERIFY(bus.start(KVProtocol::cPortFastnet, 50));
         QTRY_VERIFY_WITH_TIMEOUT(m_startup->store().GetChannelText(65) != QStringLiteral(" OFF"),
-                                 10000);
+                                 scaledMs(10000));
         const QByteArray lines = curl(QStringLiteral("fieldid=65,uptime"));
         QVERIFY2(
             QRegularExpression(QStringLiteral("^65= +[0-9.]+\r\nuptime= \\d\\d:\\d\\d:\\d\\d\r\n$"))
@@ -129,8 +134,14 @@ private slots:
         QVERIFY2(json.startsWith("{\"65\":{\"da\":\"") && json.contains("\"id\":7,\"ra\":"),
                  json.constData());
 
-        // The history closes a 5-minute sample every 375 ms; the newest is 799.
-        QTest::qWait(1000);
+        // The history closes a 5-minute sample every 375 ms; the newest is 799. One that
+        // holds a value is waited for.
+        const auto sampled = [this] {
+            const QList<QPointF> points = m_startup->graphs().getGraph(PERIOD_5MIN, 65);
+            return std::any_of(points.cbegin(), points.cend(),
+                               [](const QPointF &point) { return !qIsNaN(point.y()); });
+        };
+        QTRY_VERIFY(sampled());
         const QByteArray history = curl(QStringLiteral("graph=5min&channel=65"));
         QVERIFY2(QRegularExpression(QStringLiteral("^(\\d+,(nan|[0-9.e+-]+);)*799,[^;]+;$"))
                          .match(QString::fromUtf8(history))
