@@ -12,6 +12,7 @@
 #include "tests/support/HttpExchange.h"
 #include "tests/support/ProgramSandbox.h"
 #include "tests/support/ShownCells.h"
+#include "tests/support/TimeScale.h"
 #include "web/WebSocket.h"
 
 #include <QEventLoop>
@@ -36,6 +37,8 @@ constexpr int kStepMs = 40;
 // Far more than any drive takes, even on a loaded machine: a display that stops answering
 // ends the drive, and the checks after it say what is missing.
 constexpr int kDriveLimitMs = 60000;
+// For the program to start, and to catch up with the pages queued by a drive.
+constexpr int kSettleLimitMs = 30000;
 
 // Runs the event loop as the program's own runs, calling step every kStepMs until it
 // returns false. A test's wait would delete what one pass of the loop let go before the
@@ -49,7 +52,7 @@ void drive(const std::function<bool(int)> &step)
         if (!step(count++))
             loop.quit();
     });
-    QTimer::singleShot(kDriveLimitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(scaledMs(kDriveLimitMs), &loop, &QEventLoop::quit);
     timer.start(kStepMs);
     loop.exec();
 }
@@ -86,18 +89,23 @@ private:
         m_microcontroller->answer("HB", "WD\n");
         m_startup = std::make_unique<Startup>(*qGuiApp);
         m_window = qobject_cast<QQuickWindow *>(m_startup->engine().rootObjects().value(0));
-        return m_window && QTest::qWaitFor([this] {
-                   return m_startup->stateMachine().isRunning()
-                       && shownCells(m_window).keys() == channelsOf(store(), 0);
-               });
+        return m_window
+            && QTest::qWaitFor(
+                   [this] {
+                       return m_startup->stateMachine().isRunning()
+                           && shownCells(m_window).keys() == channelsOf(store(), 0);
+                   },
+                   scaledMs(kSettleLimitMs));
     }
 
     // The display has ended on page and shows it, every cell bound.
     void verifyShown(int page)
     {
-        QTRY_COMPARE(store().GetActivePage(false), page);
-        QTRY_COMPARE(m_startup->backend().property("currentPage").toInt(), page);
-        QTRY_COMPARE(shownCells(m_window).keys(), channelsOf(store(), page));
+        const int limit = scaledMs(kSettleLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(store().GetActivePage(false), page, limit);
+        QTRY_COMPARE_WITH_TIMEOUT(m_startup->backend().property("currentPage").toInt(), page,
+                                  limit);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCells(m_window).keys(), channelsOf(store(), page), limit);
         QCOMPARE(m_startup->backend().property("state").value<Backend::State>(), Backend::DATA);
     }
 
