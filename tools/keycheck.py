@@ -43,9 +43,22 @@ HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HTTP_PORT = 18081
 PAGE = 1
 LIGHTING = 16
+
+
+def scaled(seconds):
+    """The time given to the display, ZELVO_TEST_TIMEOUT_SCALE times as long where that is
+    set (run as a test under the touch check's trace), as tools/time_scale.sh does."""
+    scale = os.environ.get("ZELVO_TEST_TIMEOUT_SCALE", "1")
+    if not scale.isdigit() or int(scale) < 1:
+        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0, not "
+                         "'{}'".format(scale))
+    return seconds * int(scale)
+
+
 # How long the display has to answer what was sent before the run's last heartbeat, and
-# that heartbeat: a loaded machine may be slow, never wrong.
-ANSWER_LIMIT_S = 30
+# that heartbeat, and to come up: a loaded machine may be slow, never wrong.
+ANSWER_LIMIT_S = scaled(30)
+START_LIMIT_S = scaled(300)
 HEARTBEAT_WARNING = b"PIC heart beat not recieved in 5 seconds"
 
 
@@ -158,7 +171,8 @@ class Program:
         self.output = open(self.home + "/display.out", "w")
         self.process = subprocess.Popen(["bash", "-c", script], env=env, stdout=self.output,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        if not wait_until(lambda: self.process.poll() is None and http("version=1"), 300, 0.2):
+        if not wait_until(lambda: self.process.poll() is None and http("version=1"),
+                          START_LIMIT_S, 0.2):
             self.end()
             raise SystemExit("keycheck: the program did not come up")
 
