@@ -41,6 +41,15 @@ bool writeFile(const QString &path, qint64 bytes, char fill)
     return true;
 }
 
+// A dated log of today of datedBytes and a temporary log in folder.
+bool writeLogs(const QString &folder, qint64 datedBytes)
+{
+    const QString dated = QStringLiteral("event_log_%1.log")
+                              .arg(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
+    return QDir().mkpath(folder) && writeFile(folder + "/" + dated, datedBytes, 'd')
+        && writeFile(folder + QStringLiteral("/temp.log"), kTemporaryLogBytes, 't');
+}
+
 void logLine(const QString &message)
 {
     const QMessageLogContext context("web/WebSocket.cpp", 1, "void f()", "default");
@@ -63,10 +72,7 @@ public:
             return;
         }
         const QString folder = m_home.filePath(QStringLiteral("www/logs/event_logs"));
-        const QString dated = QStringLiteral("event_log_%1.log")
-                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
-        if (!QDir().mkpath(folder) || !writeFile(folder + "/" + dated, 100 * 1000, 'd')
-            || !writeFile(folder + QStringLiteral("/temp.log"), kTemporaryLogBytes, 't')) {
+        if (!writeLogs(folder, 100 * 1000)) {
             m_failure = "the logs could not be written";
             return;
         }
@@ -107,10 +113,7 @@ public:
             return;
         }
         const QString folder = m_home.filePath(QStringLiteral("www/logs/event_logs"));
-        const QString dated = QStringLiteral("event_log_%1.log")
-                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
-        if (!QDir().mkpath(folder) || !writeFile(folder + "/" + dated, 1000 * 1000, 'd')
-            || !writeFile(folder + QStringLiteral("/temp.log"), kTemporaryLogBytes, 't')) {
+        if (!writeLogs(folder, 1000 * 1000)) {
             m_failure = "the logs could not be written";
             return;
         }
