@@ -31,9 +31,11 @@ import shutil
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import time
+
+import display_check
+from display_check import wait_until
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HTTP_PORT = 18080
@@ -42,16 +44,6 @@ FAKETIME = "/usr/lib/{}/faketime/libfaketime.so.1"
 TITLES = 20
 SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 SHUT_DOWN = b"==              SHUT DOWN               =="
-
-
-def enter_namespace():
-    if os.environ.get("ENDCHECK_NAMESPACE"):
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        return
-    if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
-        env = dict(os.environ, ENDCHECK_NAMESPACE="1")
-        os.execvpe("unshare", ["unshare", "-n", sys.executable] + sys.argv, env)
-    print("endcheck: no private network namespace: the shared loopback is used", file=sys.stderr)
 
 
 def datagram(frame):
@@ -70,48 +62,19 @@ def title(channel, text):
 
 
 def http(query, timeout=2.0):
-    try:
-        with socket.create_connection(("127.0.0.1", HTTP_PORT), timeout=timeout) as s:
-            s.sendall(b"GET /?" + query.encode() + b" HTTP/1.0\r\n\r\n")
-            data = b""
-            while True:
-                chunk = s.recv(4096)
-                if not chunk:
-                    return data.split(b"\n\n", 1)[-1]
-                data += chunk
-    except OSError:
-        return b""
-
-
-def wait_until(predicate, seconds, step=0.1):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(step)
-    return predicate()
+    return display_check.http(HTTP_PORT, query, timeout)
 
 
 class Program:
     def __init__(self, app, extra_env=None, ignored=()):
         self.home = tempfile.mkdtemp(prefix="endcheck-")
-        env = dict(os.environ, ZELVO_HOME=self.home, ZELVO_HTTP_PORT=str(HTTP_PORT),
-                   QT_QPA_PLATFORM="offscreen", ZELVO_DISPLAY_SUBNET="127.0.0.0/8",
-                   XDG_RUNTIME_DIR=self.home + "/runtime", APP=app)
-        env.pop("DISPLAY", None)
-        env.pop("ZELVO_SAVE_HOLD_MS", None)
-        env.update(extra_env or {})
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-        script = ('source "{}/tools/device_env.sh"; zelvo_device_environment "$ZELVO_HOME"; '
-                  'exec "$APP"').format(HERE)
-        self.output = open(self.home + "/display.out", "w")
+
         def ignore():
             for number in ignored:
                 signal.signal(number, signal.SIG_IGN)
 
-        self.process = subprocess.Popen(["bash", "-c", script], env=env, stdout=self.output,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                        preexec_fn=ignore)
+        self.process, self.output = display_check.start_display(app, self.home, HTTP_PORT,
+                                                                extra_env, preexec_fn=ignore)
         if not wait_until(lambda: self.process.poll() is None and http("version=1"), 300, 0.2):
             self.end()
             raise SystemExit("endcheck: the program did not come up")
@@ -293,7 +256,7 @@ def main():
     for needed in (app, bussim):
         if not os.access(needed, os.X_OK):
             raise SystemExit("endcheck: {} missing (build first: tools/setup.sh)".format(needed))
-    enter_namespace()
+    display_check.enter_namespace("endcheck")
     print("endcheck: program {}".format(app))
     for name in args.scenarios:
         if name == "signal":

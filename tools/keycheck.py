@@ -30,7 +30,6 @@ import argparse
 import os
 import random
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -39,61 +38,20 @@ import threading
 import time
 import tty
 
+import display_check
+from display_check import wait_until
+
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HTTP_PORT = 18081
 PAGE = 1
 LIGHTING = 16
 
 
-def scaled(seconds):
-    """The time given to the display, ZELVO_TEST_TIMEOUT_SCALE times as long where that is
-    set (run as a test under the touch check's trace), as tools/time_scale.sh does."""
-    scale = os.environ.get("ZELVO_TEST_TIMEOUT_SCALE", "1")
-    if not scale.isdigit() or int(scale) < 1:
-        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0, not "
-                         "'{}'".format(scale))
-    return seconds * int(scale)
-
-
 # How long the display has to answer what was sent before the run's last heartbeat, and
 # that heartbeat, and to come up: a loaded machine may be slow, never wrong.
-ANSWER_LIMIT_S = scaled(30)
-START_LIMIT_S = scaled(300)
+ANSWER_LIMIT_S = display_check.scaled(30)
+START_LIMIT_S = display_check.scaled(300)
 HEARTBEAT_WARNING = b"PIC heart beat not recieved in 5 seconds"
-
-
-def enter_namespace():
-    if os.environ.get("KEYCHECK_NAMESPACE"):
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        return
-    if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
-        env = dict(os.environ, KEYCHECK_NAMESPACE="1")
-        os.execvpe("unshare", ["unshare", "-n", sys.executable] + sys.argv, env)
-    print("keycheck: no private network namespace: the shared loopback is used",
-          file=sys.stderr)
-
-
-def http(query, timeout=2.0):
-    try:
-        with socket.create_connection(("127.0.0.1", HTTP_PORT), timeout=timeout) as s:
-            s.sendall(b"GET /?" + query.encode() + b" HTTP/1.0\r\n\r\n")
-            data = b""
-            while True:
-                chunk = s.recv(4096)
-                if not chunk:
-                    return data
-                data += chunk
-    except OSError:
-        return b""
-
-
-def wait_until(predicate, seconds, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(step)
-    return predicate()
 
 
 class Microcontroller:
@@ -160,19 +118,11 @@ class Program:
         self.link = os.path.join(self.home, "dev", "ttyLP0")
         os.makedirs(os.path.dirname(self.link))
         self.mcu = Microcontroller(self.link)
-        env = dict(os.environ, ZELVO_HOME=self.home, ZELVO_HTTP_PORT=str(HTTP_PORT),
-                   QT_QPA_PLATFORM="offscreen", ZELVO_DISPLAY_SUBNET="127.0.0.0/8",
-                   XDG_RUNTIME_DIR=self.home + "/runtime", APP=app,
-                   ZELVO_SERIAL_DEVICE=self.link)
-        env.pop("DISPLAY", None)
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-        script = ('source "{}/tools/device_env.sh"; zelvo_device_environment "$ZELVO_HOME" keep; '
-                  'exec "$APP"').format(HERE)
-        self.output = open(self.home + "/display.out", "w")
-        self.process = subprocess.Popen(["bash", "-c", script], env=env, stdout=self.output,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        if not wait_until(lambda: self.process.poll() is None and http("version=1"),
-                          START_LIMIT_S, 0.2):
+        self.process, self.output = display_check.start_display(
+            app, self.home, HTTP_PORT, devices={"ZELVO_SERIAL_DEVICE": self.link})
+        if not wait_until(
+                lambda: self.process.poll() is None and display_check.http(HTTP_PORT, "version=1"),
+                START_LIMIT_S, 0.2):
             self.end()
             raise SystemExit("keycheck: the program did not come up")
 
@@ -352,7 +302,7 @@ def main():
     app = args.app or os.path.join(args.build, "appZelvo")
     if not os.access(app, os.X_OK):
         raise SystemExit("keycheck: no program at {} (build it with tools/setup.sh)".format(app))
-    enter_namespace()
+    display_check.enter_namespace("keycheck")
     passed = True
     for name in args.scenarios or list(SCENARIOS):
         for run in range(args.runs):
