@@ -82,3 +82,9 @@ def start_display(app, home, port, extra_env=None, devices=None, preexec_fn=None
                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                preexec_fn=preexec_fn)
     return process, output
+
+
+def wait_up(process, port, seconds):
+    """Whether the display answers over HTTP within seconds; false at once when it ends."""
+    wait_until(lambda: process.poll() is not None or http(port, "version=1"), seconds, 0.2)
+    return process.poll() is None and bool(http(port, "version=1"))

@@ -75,9 +75,10 @@ class Program:
 
         self.process, self.output = display_check.start_display(app, self.home, HTTP_PORT,
                                                                 extra_env, preexec_fn=ignore)
-        if not wait_until(lambda: self.process.poll() is None and http("version=1"), 300, 0.2):
+        if not display_check.wait_up(self.process, HTTP_PORT, 300):
             self.end()
-            raise SystemExit("endcheck: the program did not come up")
+            raise SystemExit("endcheck: the program did not come up (exit {})".format(
+                self.process.returncode))
         self.sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 
     def send(self, data):

@@ -120,11 +120,10 @@ class Program:
         self.mcu = Microcontroller(self.link)
         self.process, self.output = display_check.start_display(
             app, self.home, HTTP_PORT, devices={"ZELVO_SERIAL_DEVICE": self.link})
-        if not wait_until(
-                lambda: self.process.poll() is None and display_check.http(HTTP_PORT, "version=1"),
-                START_LIMIT_S, 0.2):
+        if not display_check.wait_up(self.process, HTTP_PORT, START_LIMIT_S):
             self.end()
-            raise SystemExit("keycheck: the program did not come up")
+            raise SystemExit("keycheck: the program did not come up (exit {})".format(
+                self.process.returncode))
 
     def alive(self):
         return self.process.poll() is None
@@ -253,11 +252,14 @@ def run_once(app, name, run, seed):
         reports = SCENARIOS[name](program, rng)
         took = time.monotonic() - started
         sent = mcu.sent()
-        all_answered = wait_until(lambda: mcu.answered() >= sent, ANSWER_LIMIT_S)
+        # A display that ended answers nothing more: no wait for it.
+        all_answered = wait_until(lambda: mcu.answered() >= sent or not program.alive(),
+                                  ANSWER_LIMIT_S) and mcu.answered() >= sent
         answered = mcu.answered()
         # Afterwards, with nothing else going on: still heard?
         mcu.heartbeat()
-        heard_after = wait_until(lambda: mcu.answered() > answered, ANSWER_LIMIT_S)
+        heard_after = wait_until(lambda: mcu.answered() > answered or not program.alive(),
+                                 ANSWER_LIMIT_S) and mcu.answered() > answered
         alive = program.alive()
         latencies = mcu.latencies_ms()[:sent]
         missed = program.log()[log_before:].count(HEARTBEAT_WARNING)
