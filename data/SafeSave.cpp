@@ -12,9 +12,9 @@
 
 namespace {
 
-bool fsyncPath(const QString &path, int flags)
+bool fsyncFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -25,7 +25,7 @@ bool fsyncPath(const QString &path, int flags)
 // The rename is durable only once the directory entry is on the storage too.
 bool syncDirectoryOf(const QString &path)
 {
-    return fsyncPath(QFileInfo(path).absolutePath(), O_DIRECTORY);
+    return DiskSync::current().syncFolder(QFileInfo(path).absolutePath());
 }
 
 thread_local int t_withoutDiskSync = 0;
@@ -76,7 +76,7 @@ SafeSave::Result SafeSave::write(const QString &path, const QByteArray &content)
 
 bool SafeSave::syncInPlace(const QString &path)
 {
-    const bool synced = fsyncPath(path, 0) && syncDirectoryOf(path);
+    const bool synced = fsyncFile(path) && syncDirectoryOf(path);
     syncDisk();
     return synced;
 }

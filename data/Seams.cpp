@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <sys/time.h>
 #include <unistd.h>
@@ -212,6 +214,17 @@ void AppLifecycle::endBecause(const End &end, const QString &reason)
         lifecycle.quit();
     else
         lifecycle.exit(first.code);
+}
+
+bool DiskSync::syncFolder(const QString &folder)
+{
+    const int fd
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 DiskSync &DiskSync::current()

@@ -102,6 +102,10 @@ public:
     virtual ~DiskSync() = default;
     // sync(2): every file system's dirty data to the storage.
     virtual void syncAll() = 0;
+    // fsync(2) of a folder: what was made, renamed or removed in it reaches the storage.
+    // The steps of a file's replacement or move are ordered by it, which is where a test
+    // can end the program between two of them.
+    virtual bool syncFolder(const QString &folder);
 
     [[nodiscard]] static DiskSync &current();
     static void install(DiskSync *sync);
