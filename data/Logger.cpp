@@ -1,83 +1,26 @@
 #include "data/Logger.h"
 
 #include "data/LogBudget.h"
-#include "data/SafeSave.h"
+#include "data/LogLineEnds.h"
 #include "data/Seams.h"
+#include "data/TemporaryLogMove.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <limits>
-#include <optional>
-#include <sys/statvfs.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
 
 enum class FolderStatus { Unchecked = 0, Present = 1, Failed = 2 };
-
-// How a write of whole lines ended.
-enum class WriteEnd {
-    Whole,
-    TakenBack, // refused in part, and the file is as it was before
-    Cut, // refused in part, and what the disk took stays: the file ends in a cut line
-};
-
-// The logs that end in a cut line which could not be taken back (the disk refused that
-// too). The next line written to one begins with a line feed, so that the cut part stands
-// as a line of its own and no later line runs on from it.
-class CutLineEnds
-{
-public:
-    [[nodiscard]] QByteArray lead(const QString &path) const
-    {
-        return m_paths.contains(path) ? QByteArrayLiteral("\n") : QByteArray();
-    }
-    void record(const QString &path, WriteEnd end)
-    {
-        if (end == WriteEnd::Whole)
-            m_paths.remove(path);
-        else if (end == WriteEnd::Cut)
-            m_paths.insert(path);
-    }
-    // The file at from is now at to.
-    void moved(const QString &from, const QString &to)
-    {
-        record(to, m_paths.remove(from) ? WriteEnd::Cut : WriteEnd::Whole);
-    }
-    void clear() { m_paths.clear(); }
-
-private:
-    QSet<QString> m_paths;
-};
-
-// What the disk holding a folder offers this process.
-struct DiskRoom
-{
-    bool known = false;
-    bool readOnly = false;
-    qint64 freeBytes = 0;
-};
-
-// A try of the move that the disk refused although the room check let it through.
-struct RefusedMove
-{
-    qint64 atMs = 0; // monotonic
-    DiskRoom room; // after what the try wrote was taken back
-};
 
 struct LogWriterState
 {
@@ -88,8 +31,8 @@ struct LogWriterState
     // The clock is valid but the temporary log's move was refused: lines go on behind the
     // temporary log's until it moves.
     bool movePending = false;
-    std::optional<RefusedMove> refusedMove;
     CutLineEnds cutLineEnds;
+    TemporaryLogMove move { cutLineEnds };
     QString lastLoggedMessage;
     // The last message offered, written or left out: a critical message that repeats it is
     // not written to the critical log again.
@@ -278,258 +221,11 @@ bool isNewCriticalLocked(const LogWriterState &s, QtMsgType type, const QString 
         && message != s.lastOfferedMessage;
 }
 
-// The file system's own blocks that a copy may need beside the bytes it copies.
-constexpr qint64 kMoveMarginBytes = 64 * 1024;
-
-// A root process may write into the blocks kept back for it.
-DiskRoom diskRoomOf(const QString &folder)
-{
-    struct statvfs disk = {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
-        return {};
-    const unsigned long long blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
-    const unsigned long long bytes = blocks * disk.f_frsize;
-    return { true, (disk.f_flag & ST_RDONLY) != 0,
-             qint64(qMin<unsigned long long>(bytes, std::numeric_limits<qint64>::max())) };
-}
-
-// Whether the disk could take bytes more. Unknown counts as room.
-bool diskTakes(const DiskRoom &room, qint64 bytes)
-{
-    return !room.known || (!room.readOnly && room.freeBytes >= bytes + kMoveMarginBytes);
-}
-
-// A copy is tried again no sooner than this after the disk refused one that the room check
-// let through (an I/O error on worn flash, say), unless the disk has more room meanwhile.
-constexpr qint64 kMoveRetryMs = 60 * 1000;
-
-bool moveRetryDue(const std::optional<RefusedMove> &refused, const DiskRoom &room, qint64 nowMs)
-{
-    if (!refused || nowMs - refused->atMs >= kMoveRetryMs)
-        return true;
-    const DiskRoom &then = refused->room;
-    if (!room.known || !then.known)
-        return false;
-    return (then.readOnly && !room.readOnly) || room.freeBytes > then.freeBytes + kMoveMarginBytes;
-}
-
-// Where a copy into the dated log began, saved before its first byte, so that a copy that
-// ends half-way (a power cut, a kill, a take-back the disk refused) is finished or undone by
-// the next try instead of appended again. It goes once the temporary log has gone.
-const QString kMoveNoteName = QStringLiteral("temp.log.move");
-
-struct MoveNote
-{
-    QString datedName; // in the event-log folder
-    qint64 start = 0; // the dated log's size before the copy
-    bool lead = false; // the copy begins with a line feed: the dated log ended in a cut line
-};
-
-QByteArray noteText(const MoveNote &note)
-{
-    return QFile::encodeName(note.datedName) + '\n' + QByteArray::number(note.start) + '\n'
-        + (note.lead ? '1' : '0') + '\n';
-}
-
-// A note that is not whole names no dated log of ours: the next try begins afresh.
-std::optional<MoveNote> readMoveNote(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = file.read(256).split('\n');
-    if (fields.size() != 4 || !fields.at(3).isEmpty())
-        return std::nullopt;
-    MoveNote note;
-    note.datedName = QFile::decodeName(fields.at(0));
-    bool number = false;
-    note.start = fields.at(1).toLongLong(&number);
-    note.lead = fields.at(2) == "1";
-    const bool datedName = note.datedName.startsWith(LOG_NAME_START)
-        && note.datedName.endsWith(QLatin1String(".log"))
-        && !note.datedName.contains(QLatin1Char('/'));
-    if (!datedName || !number || note.start < 0 || (!note.lead && fields.at(2) != "0"))
-        return std::nullopt;
-    return note;
-}
-
-bool syncFolder(const QString &folder)
-{
-    const int fd
-        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-// What a move adds to the dated log, a block at a time: the lead, then every line of the
-// temporary log without its line end, followed by "\n".
-class MovedLines
-{
-public:
-    MovedLines(QFile &temp, QByteArray lead)
-        : m_in(&temp)
-        , m_next(std::move(lead))
-    {
-    }
-    // Empty once all is given.
-    QByteArray next()
-    {
-        while (m_next.size() < kBlockBytes && !m_in.atEnd()) {
-            m_next += m_in.readLine().toUtf8();
-            m_next += '\n';
-        }
-        return std::exchange(m_next, QByteArray());
-    }
-
-private:
-    static constexpr qsizetype kBlockBytes = 64 * 1024;
-    QTextStream m_in;
-    QByteArray m_next;
-};
-
-enum class CopyEnd { Whole, Differs, Refused };
-
-// Appends what the move adds to the dated log, after what stands there from start on: an
-// earlier try cut half-way left the head of it, which is compared, not written again.
-// Differs, with nothing written, when what stands there is no such head.
-CopyEnd appendMoved(QFile &temp, QFile &dated, qint64 start, const QByteArray &lead)
-{
-    qint64 standing = dated.size() - start;
-    QFile standingPart(dated.fileName());
-    if (standing > 0 && (!standingPart.open(QIODevice::ReadOnly) || !standingPart.seek(start)))
-        return CopyEnd::Refused;
-    if (!temp.seek(0))
-        return CopyEnd::Refused;
-    MovedLines moved(temp, lead);
-    for (QByteArray block = moved.next(); !block.isEmpty(); block = moved.next()) {
-        const qint64 same = qMin<qint64>(standing, block.size());
-        if (same > 0) {
-            if (standingPart.read(same) != block.left(same))
-                return CopyEnd::Differs;
-            standing -= same;
-            block.remove(0, same);
-        }
-        if (!block.isEmpty() && dated.write(block) != block.size())
-            return CopyEnd::Refused;
-    }
-    return standing > 0 ? CopyEnd::Differs : CopyEnd::Whole;
-}
-
-// The disk refused a try of the move that the room check let through.
-bool moveRefusedLocked(LogWriterState &s, const QString &folder)
-{
-    s.refusedMove = RefusedMove { Clock::current().monotonicMs(), diskRoomOf(folder) };
-    return false;
-}
-
-// Copies the temporary log into the dated log that the note names, after what stood there
-// when the copy began, and removes the temporary log once its lines stand there: true once
-// they do. A copy that the disk refused is taken back, and the next try begins afresh;
-// where the disk refuses that too, the note stays and the next try finishes the copy.
-bool copyTemporaryLogLocked(LogWriterState &s, const QString &folder, const QString &notePath,
-                            const MoveNote &note)
-{
-    const QString tempPath = Home::resolve(LOG_NAME_TEMP);
-    const QString datedPath = QDir(folder).filePath(note.datedName);
-    QFile temp(tempPath);
-    QFile dated(datedPath);
-    const qint64 start = qMin(note.start, QFileInfo(datedPath).size());
-    CopyEnd end = CopyEnd::Refused;
-    if (temp.open(QIODevice::ReadOnly | QIODevice::Text) && dated.open(kAppendLine)) {
-        const QByteArray lead = note.lead ? QByteArrayLiteral("\n") : QByteArray();
-        end = appendMoved(temp, dated, start, lead);
-        // What stands there is not the head of this copy (a power cut lost the last blocks
-        // of one): the copy begins again.
-        if (end == CopyEnd::Differs)
-            end = dated.resize(start) ? appendMoved(temp, dated, start, lead) : CopyEnd::Refused;
-        // The lines stand on the disk before the temporary log goes.
-        if (end == CopyEnd::Whole && ::fsync(dated.handle()) != 0)
-            end = CopyEnd::Refused;
-    }
-    temp.close();
-    if (end != CopyEnd::Whole) {
-        // A dated log that the copy made goes again rather than stay empty.
-        const bool takenBack
-            = !dated.exists() || (start == 0 ? dated.remove() : dated.resize(start));
-        if (takenBack)
-            QFile::remove(notePath);
-        s.cutLineEnds.record(datedPath, takenBack ? WriteEnd::TakenBack : WriteEnd::Cut);
-        return moveRefusedLocked(s, folder);
-    }
-    dated.close();
-    // Lines logged meanwhile go on into the temporary log, behind the copied ones: the next
-    // try finds the copy standing and adds only them.
-    if (!temp.remove())
-        return moveRefusedLocked(s, folder);
-    // The temporary log is gone on the disk before its note, and the note before a line is
-    // written behind the moved ones.
-    syncFolder(folder);
-    QFile::remove(notePath);
-    syncFolder(folder);
-    SafeSave::removeLeftovers({ notePath });
-    s.cutLineEnds.record(datedPath, WriteEnd::Whole);
-    s.cutLineEnds.record(tempPath, WriteEnd::Whole);
-    s.refusedMove.reset();
-    return true;
-}
-
-// Whether a move is tried at once (when the clock is set), or only once due: once the disk
-// could take it, and after a refusal that the room check did not foresee, a minute or more
-// room later.
-enum class MoveTry { Now, WhenDue };
-
 // The temporary log's lines move into the dated log, and are removed only once they stand
 // there: true once they do (or there are none), false when the disk refused.
-bool moveTemporaryLogLocked(LogWriterState &s, MoveTry when)
+bool moveLocked(LogWriterState &s, TemporaryLogMove::Try when)
 {
-    const QString folder = Home::resolve(LOG_FOLDER);
-    const QString tempPath = Home::resolve(LOG_NAME_TEMP);
-    const QString notePath = QDir(folder).filePath(kMoveNoteName);
-    if (!QFile::exists(tempPath)) {
-        QFile::remove(notePath); // of a move cut after the temporary log went
-        return true;
-    }
-    const DiskRoom room = when == MoveTry::WhenDue ? diskRoomOf(folder) : DiskRoom();
-    if (when == MoveTry::WhenDue
-        && !moveRetryDue(s.refusedMove, room, Clock::current().monotonicMs()))
-        return false;
-    const QString todaysPath = eventLogPathLocked(s, EventLog::Dated);
-    std::optional<MoveNote> note = readMoveNote(notePath);
-    if (note && !QFile::exists(QDir(folder).filePath(note->datedName)))
-        note.reset(); // the logs were deleted meanwhile
-    if (!note) {
-        QFile::remove(notePath);
-        // Into no dated log yet, a rename is the move: the same result as appending and
-        // removing, and the one move that a full disk cannot refuse.
-        if (!QFile::exists(todaysPath)
-            && std::rename(QFile::encodeName(tempPath).constData(),
-                           QFile::encodeName(todaysPath).constData())
-                == 0) {
-            s.cutLineEnds.moved(tempPath, todaysPath);
-            s.refusedMove.reset();
-            return true;
-        }
-    }
-    const QString datedPath = note ? QDir(folder).filePath(note->datedName) : todaysPath;
-    const qint64 datedSize = QFileInfo(datedPath).size();
-    const MoveNote begun = note ? *note
-                                : MoveNote { QFileInfo(datedPath).fileName(), datedSize,
-                                             !s.cutLineEnds.lead(datedPath).isEmpty() };
-    // A copy that the disk refuses writes all the room there is and takes it back again.
-    // What an earlier try cut half-way left in the dated log is not copied again.
-    const qint64 toCopy = QFileInfo(tempPath).size() - qMax<qint64>(0, datedSize - begun.start);
-    if (when == MoveTry::WhenDue && !diskTakes(room, toCopy))
-        return false;
-    if (!note) {
-        // The file and its folder entry reach the disk: no whole-disk sync for it.
-        const SafeSave::WithoutDiskSync fileAndFolderOnly;
-        if (SafeSave::write(notePath, noteText(begun)) != SafeSave::Result::Ok)
-            return moveRefusedLocked(s, folder);
-    }
-    return copyTemporaryLogLocked(s, folder, notePath, begun);
+    return s.move.run(when, [&s] { return eventLogPathLocked(s, EventLog::Dated); });
 }
 
 void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &context,
@@ -538,8 +234,12 @@ void appendLocked(LogWriterState &s, QtMsgType type, const QMessageLogContext &c
     // A refused move is tried again before a line written behind it, once due; a repeat
     // writes nothing, the move included.
     if (s.movePending && message != s.lastLoggedMessage)
-        s.movePending = !moveTemporaryLogLocked(s, MoveTry::WhenDue);
-    const QString path = logFilePathLocked(s);
+        s.movePending = !moveLocked(s, TemporaryLogMove::Try::WhenDue);
+    QString path = logFilePathLocked(s);
+    // Where a new temporary log would stand beside the note of an ended move that the disk
+    // would not remove, its lines go to the fallback log: the note must never act on them.
+    if (!s.move.mayWriteTo(path))
+        path = LOG_NAME_INTERNAL;
     if (isNewCriticalLocked(s, type, message))
         appendCritical(s, message);
 
@@ -738,7 +438,7 @@ void SetTimeValid(bool valid)
     QMutexLocker lock(&s.mutex);
     s.timeIsValid = valid;
     // A refused move is tried again before later lines, and at the next start's clock.
-    s.movePending = valid && !moveTemporaryLogLocked(s, MoveTry::Now);
+    s.movePending = valid && !moveLocked(s, TemporaryLogMove::Try::Now);
 }
 
 void ResetLogWriter()
@@ -749,7 +449,7 @@ void ResetLogWriter()
     s.folderStatus = FolderStatus::Unchecked;
     s.timeIsValid = false;
     s.movePending = false;
-    s.refusedMove.reset();
+    s.move.reset();
     s.cutLineEnds.clear();
     s.lastLoggedMessage.clear();
     s.lastOfferedMessage.clear();

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -117,6 +118,105 @@ QByteArray infoLines(const QByteArray &what, qint64 bytes)
         lines += infoLine(what + ' ' + QByteArray::number(i));
     return lines;
 }
+
+const QString kNote = kFolder + QStringLiteral("temp.log.move");
+
+// Where a move is ended: once a step is done, before the next.
+enum MoveStep { NoteSaved, TemporaryLogRemoved, NoteRemoved };
+// How: the program killed, or the note's removal refused.
+enum MoveEnding { Killed, RefusedUntilTheNextStart, RefusedForGood };
+
+// The exit code of a child that ended where its test wanted it ended, and of one that ran
+// through.
+constexpr int kEndedThere = 41;
+constexpr int kRanThrough = 42;
+
+// Runs work in a child process, as a program that a power cut or a kill ends in the middle
+// of it, and answers how the child ended.
+int endedChild(const std::function<void()> &work)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        prctl(PR_SET_DUMPABLE, 0);
+        work();
+        _exit(kRanThrough);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// A disk whose folder syncs act once the disk stands as reached() says: a step of a move
+// has been done, and the sync orders it before the next. Syncs of the whole disk cost
+// nothing, as the fixture's do.
+class SyncAtStep final : public DiskSync
+{
+public:
+    SyncAtStep(std::function<bool()> reached, std::function<void()> act)
+        : m_previous(&DiskSync::current())
+        , m_reached(std::move(reached))
+        , m_act(std::move(act))
+    {
+        DiskSync::install(this);
+    }
+    ~SyncAtStep() override { DiskSync::install(m_previous); }
+    void syncAll() override { }
+    bool syncFolder(const QString &folder) override
+    {
+        const bool synced = DiskSync::syncFolder(folder);
+        if (!acted && m_reached()) {
+            acted = true;
+            m_act();
+        }
+        return synced;
+    }
+    bool acted = false;
+
+private:
+    DiskSync *const m_previous;
+    const std::function<bool()> m_reached;
+    const std::function<void()> m_act;
+};
+
+// Sets the clock in a child process that a power cut ends in the copy of the temporary log,
+// once the logs it writes hold bytes: the file-size limit's signal ends it. False when the
+// move ran through or ended otherwise.
+bool moveKilledOnceTheLogsHold(rlim_t bytes)
+{
+    const int status = endedChild([bytes] {
+        const rlimit limit { bytes, bytes };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        SetTimeValid(true);
+    });
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// Empty when log holds just the expected lines, else where the two part: the first line
+// that differs, and how many lines each holds.
+QString linesDiffer(const QByteArray &log, const QByteArray &expected)
+{
+    if (log == expected)
+        return {};
+    const QList<QByteArray> got = log.split('\n');
+    const QList<QByteArray> wanted = expected.split('\n');
+    qsizetype same = 0;
+    while (same < got.size() && same < wanted.size() && got.at(same) == wanted.at(same))
+        ++same;
+    return QStringLiteral("%1 lines where %2 belong; line %3 is \"%4\" instead of \"%5\"")
+        .arg(log.count('\n'))
+        .arg(expected.count('\n'))
+        .arg(same + 1)
+        .arg(QString::fromUtf8(got.value(same, "(none)")),
+             QString::fromUtf8(wanted.value(same, "(none)")));
+}
+
+#define COMPARE_LINES(log, expected)                                                               \
+    do {                                                                                           \
+        const QString why = linesDiffer((log), (expected));                                        \
+        QVERIFY2(why.isEmpty(), qPrintable(why));                                                  \
+    } while (false)
 
 // The files left in the event-log folder, hidden ones too.
 QStringList filesInTheLogFolder(const TempHome &home)
@@ -484,21 +584,7 @@ private slots:
         // The copy ends half-way through the temporary log.
         const rlim_t halfWay = rlim_t(earlier.size() + kept.size() / 2);
         if (killed) {
-            const pid_t child = fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                // A power cut in the copy: the file-size limit's signal ends the program.
-                prctl(PR_SET_DUMPABLE, 0);
-                const rlimit limit { halfWay, halfWay };
-                setrlimit(RLIMIT_FSIZE, &limit);
-                std::signal(SIGXFSZ, SIG_DFL);
-                SetTimeValid(true);
-                _exit(0);
-            }
-            int status = 0;
-            QCOMPARE(waitpid(child, &status, 0), child);
-            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ,
-                     "the move was not ended in the copy");
+            QVERIFY2(moveKilledOnceTheLogsHold(halfWay), "the move was not ended in the copy");
         } else {
             // The dated log only grows: the disk refuses to cut it back.
             SKIP_WITHOUT_SMALL_DISK(disk->makeAppendOnly(kDated));
@@ -531,6 +617,126 @@ private slots:
                                 .arg(dated.size())
                                 .arg(expected.size())
                                 .arg(dated.count(infoLine("before the clock" + longLine + " 0")))));
+        QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
+    }
+
+    // A move ended between two of its steps, by a kill or by a disk that would not remove
+    // its note, keeps every line once and in order, and the next start's lines from before
+    // the clock go behind them: no note acts on a temporary log it was not made for. The
+    // note of an ended move goes before a new temporary log takes a line; while the disk
+    // refuses, lines go on into the dated log, and a new start's lines from before the clock
+    // go to the fallback log.
+    void moveEndedBetweenItsStepsKeepsEveryLine_data()
+    {
+        QTest::addColumn<int>("step"); // what the move has done when it is ended
+        QTest::addColumn<int>("ending");
+        QTest::newRow("killed once its note is saved") << int(NoteSaved) << int(Killed);
+        QTest::newRow("killed once temp.log is removed, before its note")
+            << int(TemporaryLogRemoved) << int(Killed);
+        QTest::newRow("killed once its note is removed") << int(NoteRemoved) << int(Killed);
+        QTest::newRow("note's removal refused until the next start")
+            << int(TemporaryLogRemoved) << int(RefusedUntilTheNextStart);
+        QTest::newRow("note's removal refused in the next start too")
+            << int(TemporaryLogRemoved) << int(RefusedForGood);
+    }
+    void moveEndedBetweenItsStepsKeepsEveryLine()
+    {
+        QFETCH(int, step);
+        QFETCH(int, ending);
+        const bool killed = ending == Killed;
+        std::optional<SmallDisk> disk;
+        if (!killed) {
+            disk.emplace(m_home->path());
+            SKIP_WITHOUT_SMALL_DISK(disk->failure());
+        }
+        const QByteArray earlier = infoLines("an earlier run of the day", 16 * 1024);
+        const QByteArray kept = infoLines("before the clock", 16 * 1024);
+        QVERIFY(m_home->write(kDated, earlier));
+        QVERIFY(m_home->write(kTemp, kept));
+        const auto exists = [&](const QString &file) { return QFile::exists(m_home->file(file)); };
+        const std::function<bool()> reached = [&, step] {
+            switch (step) {
+            case NoteSaved:
+                return exists(kNote) && exists(kTemp) && m_home->read(kDated) == earlier;
+            case TemporaryLogRemoved:
+                return exists(kNote) && !exists(kTemp);
+            default:
+                return !exists(kNote) && !exists(kTemp);
+            }
+        };
+        const auto logged = [](const QByteArray &message) {
+            log(QtInfoMsg, QString::fromUtf8(message));
+            return infoLine(message);
+        };
+        QByteArray expected = earlier + kept;
+
+        if (killed) {
+            const int status = endedChild([&] {
+                const SyncAtStep end(reached, [] { _exit(kEndedThere); });
+                SetTimeValid(true);
+            });
+            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == kEndedThere,
+                     "the move was not ended at its step");
+        } else {
+            QString refusal = QStringLiteral("the move never reached the step");
+            {
+                const SyncAtStep refuse(reached, [&] { refusal = disk->makeAppendOnly(kNote); });
+                SetTimeValid(true);
+            }
+            SKIP_WITHOUT_SMALL_DISK(refusal);
+            QVERIFY2(exists(kNote), "the disk removed the note");
+            for (int i = 0; i < 3; ++i)
+                expected += logged("after the move " + QByteArray::number(i));
+            COMPARE_LINES(m_home->read(kDated), expected);
+            if (ending == RefusedUntilTheNextStart)
+                QCOMPARE(disk->allowCutting(kNote), QString());
+        }
+
+        ResetLogWriter();
+        QByteArray early;
+        for (int i = 0; i < 3; ++i)
+            early += logged("early in the next start " + QByteArray::number(i));
+        SetTimeValid(true);
+        const QByteArray later = logged("later in the next start");
+        if (ending == RefusedForGood) {
+            COMPARE_LINES(m_home->read(kDated), expected + later);
+            COMPARE_LINES(m_home->read(QStringLiteral("internal.log")), early);
+            QVERIFY2(!exists(kTemp), "a temporary log was made beside the note");
+        } else {
+            COMPARE_LINES(m_home->read(kDated), expected + early + later);
+            QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
+        }
+    }
+
+    // A power cut may shorten the dated log below where a cut copy began, to the middle of a
+    // line or to a line's end: the moved lines begin on a line of their own, and stand there
+    // once.
+    void copyIntoALogCutBelowItsStartBeginsOnALineOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("midLine");
+        QTest::newRow("cut in the middle of a line") << true;
+        QTest::newRow("cut at the end of a line") << false;
+    }
+    void copyIntoALogCutBelowItsStartBeginsOnALineOfItsOwn()
+    {
+        QFETCH(bool, midLine);
+        const QByteArray earlier = infoLines("an earlier run of the day", 16 * 1024);
+        const QByteArray kept = infoLines("before the clock", 16 * 1024);
+        QVERIFY(m_home->write(kDated, earlier));
+        QVERIFY(m_home->write(kTemp, kept));
+        QVERIFY2(moveKilledOnceTheLogsHold(rlim_t(earlier.size() + kept.size() / 2)),
+                 "the move was not ended in the copy");
+        QVERIFY2(QFile::exists(m_home->file(kNote)), "the cut copy left no note");
+        // The power cut took what the copy wrote and the end of the earlier lines.
+        const qsizetype lastLine = earlier.lastIndexOf('\n', earlier.size() - 2) + 1;
+        const QByteArray left = earlier.left(midLine ? lastLine + 10 : lastLine);
+        QVERIFY(QFile::resize(m_home->file(kDated), left.size()));
+
+        ResetLogWriter();
+        SetTimeValid(true);
+        log(QtInfoMsg, QStringLiteral("after the move"));
+        COMPARE_LINES(m_home->read(kDated),
+                      left + (midLine ? "\n" : "") + kept + infoLine("after the move"));
         QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
     }
 

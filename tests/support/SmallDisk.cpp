@@ -126,6 +126,16 @@ bool SmallDisk::giveRoom()
 
 QString SmallDisk::makeAppendOnly(const QString &file) const
 {
+    return setAppendOnly(file, true);
+}
+
+QString SmallDisk::allowCutting(const QString &file) const
+{
+    return setAppendOnly(file, false);
+}
+
+QString SmallDisk::setAppendOnly(const QString &file, bool appendOnly) const
+{
     if (!m_failure.isEmpty())
         return m_failure;
     // Only on the small disk, which takes the flag with it: a real disk would keep a file
@@ -141,7 +151,7 @@ QString SmallDisk::makeAppendOnly(const QString &file) const
     if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
         failure = lastError("FS_IOC_GETFLAGS");
     } else {
-        flags |= FS_APPEND_FL;
+        flags = appendOnly ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
         if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
             failure = lastError("FS_IOC_SETFLAGS with FS_APPEND_FL");
     }

@@ -37,9 +37,12 @@ public:
     // as root too. Empty when done, else why not: a kernel whose tmpfs keeps no such flag
     // (before Linux 6.0), or no right to set it (CAP_LINUX_IMMUTABLE).
     [[nodiscard]] QString makeAppendOnly(const QString &file) const;
+    // Lets the file be cut back and removed again; empty when done, else why not.
+    [[nodiscard]] QString allowCutting(const QString &file) const;
 
 private:
     [[nodiscard]] bool remount(bool readOnly);
+    [[nodiscard]] QString setAppendOnly(const QString &file, bool appendOnly) const;
     void enterWorkingDirectoryAgain() const;
 
     QString m_folder;
