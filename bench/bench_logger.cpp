@@ -56,38 +56,24 @@ void logLine(const QString &message)
     ZelvoInternalLog(QtInfoMsg, context, message);
 }
 
-// A home on a small disk with a move of the temporary log pending, refused for room.
+// How the disk refuses the move of the temporary log.
+enum class Refusal {
+    ForRoom, // a dated log of 100 KB, and the room the benchmark leaves on a small disk
+    WithRoom, // a dated log of 1 MB, and a disk that refuses the copy part of the way
+};
+
+// A home with a move of the temporary log pending, refused as refusal says.
 class PendingMove
 {
 public:
-    explicit PendingMove(qint64 freeBytes)
-        : m_disk(m_home.path(), kDiskBytes)
+    explicit PendingMove(Refusal refusal, qint64 freeBytes = 0)
     {
-        if (!m_disk.failure().isEmpty()) {
-            m_failure = "no small disk: " + m_disk.failure();
+        m_failure = refuse(refusal, freeBytes);
+        if (!m_failure.isEmpty())
             return;
-        }
-        if (bytesWrittenByThisThread() < 0) {
-            m_failure = QStringLiteral("this kernel counts no bytes written per thread");
-            return;
-        }
-        const QString folder = m_home.filePath(QStringLiteral("www/logs/event_logs"));
-        if (!writeLogs(folder, 100 * 1000)) {
-            m_failure = "the logs could not be written";
-            return;
-        }
-        QFile ballast(m_home.filePath(QStringLiteral("ballast")));
-        struct statvfs disk = {};
-        qint64 free = 0;
-        if (::statvfs(QFile::encodeName(m_home.path()).constData(), &disk) == 0)
-            free = qint64(disk.f_bfree) * qint64(disk.f_frsize);
-        if (!writeFile(ballast.fileName(), free - freeBytes, 'b')) {
-            m_failure = "the ballast could not be written";
-            return;
-        }
         ResetLogWriter();
         SetTimeValid(true);
-        if (!QFile::exists(folder + QStringLiteral("/temp.log")))
+        if (!QFile::exists(folder() + QStringLiteral("/temp.log")))
             m_failure = "the move was not refused";
     }
     ~PendingMove() { ResetLogWriter(); }
@@ -97,41 +83,39 @@ public:
     [[nodiscard]] QString failure() const { return m_failure; }
 
 private:
-    BenchHome m_home;
-    SmallDisk m_disk;
-    QString m_failure;
-};
-
-// A home whose disk has room but refuses the copy part of the way, with the move pending.
-class CopyRefusedWithRoom
-{
-public:
-    CopyRefusedWithRoom()
+    [[nodiscard]] QString folder() const
     {
-        if (bytesWrittenByThisThread() < 0) {
-            m_failure = QStringLiteral("this kernel counts no bytes written per thread");
-            return;
-        }
-        const QString folder = m_home.filePath(QStringLiteral("www/logs/event_logs"));
-        if (!writeLogs(folder, 1000 * 1000)) {
-            m_failure = "the logs could not be written";
-            return;
-        }
-        // Above the temporary log with the lines written, below the two logs together.
-        m_limit.emplace(rlim_t(kTemporaryLogBytes + 500 * 1000));
-        ResetLogWriter();
-        SetTimeValid(true);
-        if (!QFile::exists(folder + QStringLiteral("/temp.log")))
-            m_failure = "the move was not refused";
+        return m_home.filePath(QStringLiteral("www/logs/event_logs"));
     }
-    ~CopyRefusedWithRoom() { ResetLogWriter(); }
-    CopyRefusedWithRoom(const CopyRefusedWithRoom &) = delete;
-    CopyRefusedWithRoom &operator=(const CopyRefusedWithRoom &) = delete;
 
-    [[nodiscard]] QString failure() const { return m_failure; }
+    // Writes the logs onto a disk that will refuse their move; empty when done, else why not.
+    QString refuse(Refusal refusal, qint64 freeBytes)
+    {
+        if (bytesWrittenByThisThread() < 0)
+            return QStringLiteral("this kernel counts no bytes written per thread");
+        if (refusal == Refusal::ForRoom) {
+            m_disk.emplace(m_home.path(), kDiskBytes);
+            if (!m_disk->failure().isEmpty())
+                return "no small disk: " + m_disk->failure();
+        }
+        if (!writeLogs(folder(), refusal == Refusal::ForRoom ? 100 * 1000 : 1000 * 1000))
+            return QStringLiteral("the logs could not be written");
+        if (refusal == Refusal::WithRoom) {
+            // Above the temporary log with the lines written, below the two logs together.
+            m_limit.emplace(rlim_t(kTemporaryLogBytes + 500 * 1000));
+            return {};
+        }
+        struct statvfs disk = {};
+        qint64 free = 0;
+        if (::statvfs(QFile::encodeName(m_home.path()).constData(), &disk) == 0)
+            free = qint64(disk.f_bfree) * qint64(disk.f_frsize);
+        if (!writeFile(m_home.filePath(QStringLiteral("ballast")), free - freeBytes, 'b'))
+            return QStringLiteral("the ballast could not be written");
+        return {};
+    }
 
-private:
     BenchHome m_home;
+    std::optional<SmallDisk> m_disk;
     std::optional<FileSizeLimit> m_limit;
     QString m_failure;
 };
@@ -145,7 +129,7 @@ void reportBytesWritten(benchmark::State &state, qint64 before)
 // A new line each time, as one logged HTTP request.
 void BM_LineWithAMovePending(benchmark::State &state)
 {
-    PendingMove home(state.range(0) * 1000 * 1000);
+    PendingMove home(Refusal::ForRoom, state.range(0) * 1000 * 1000);
     if (!home.failure().isEmpty()) {
         state.SkipWithError(home.failure().toUtf8().constData());
         return;
@@ -161,7 +145,7 @@ BENCHMARK(BM_LineWithAMovePending)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond
 // The same line again, which the budget lets through and the writer drops.
 void BM_RepeatWithAMovePending(benchmark::State &state)
 {
-    PendingMove home(state.range(0) * 1000 * 1000);
+    PendingMove home(Refusal::ForRoom, state.range(0) * 1000 * 1000);
     if (!home.failure().isEmpty()) {
         state.SkipWithError(home.failure().toUtf8().constData());
         return;
@@ -181,7 +165,7 @@ BENCHMARK(BM_RepeatWithAMovePending)
 // A new line each time, the disk refusing the copy although it has room.
 void BM_LineWithACopyRefusedWithRoom(benchmark::State &state)
 {
-    CopyRefusedWithRoom home;
+    PendingMove home(Refusal::WithRoom);
     if (!home.failure().isEmpty()) {
         state.SkipWithError(home.failure().toUtf8().constData());
         return;
