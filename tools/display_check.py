@@ -4,6 +4,7 @@ the stand-in devices of tools/device_env.sh, its HTTP interface, and waiting for
 condition, for a time that the trace of the touch check scales."""
 
 import os
+import re
 import shlex
 import socket
 import subprocess
@@ -45,11 +46,12 @@ def http(port, query, timeout=2.0):
 def scaled(seconds):
     """The time given to the display: ZELVO_TEST_TIMEOUT_SCALE times as long where that is
     set (a check run as a test under the touch check's trace), as tools/time_scale.sh
-    gives it to the shell checks."""
+    gives it to the shell checks. The variable is read, and a value refused (the check
+    ends), by the rule that docs/development.md states at the touch check."""
     scale = os.environ.get("ZELVO_TEST_TIMEOUT_SCALE", "1")
-    if not scale.isdigit() or int(scale) < 1:
-        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0, not "
-                         "'{}'".format(scale))
+    if not re.fullmatch("[1-9][0-9]*", scale):
+        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0 written as "
+                         "digits with no leading 0, not '{}'".format(scale))
     return seconds * int(scale)
 
 
