@@ -1,9 +1,12 @@
 """What the checks that run the display from outside share (tools/endcheck.py,
-tools/keycheck.py): a private network namespace, the display started in a fresh home with
-the stand-in devices of tools/device_env.sh, its HTTP interface, and waiting for a
-condition, for a time that the trace of the touch check scales."""
+tools/keycheck.py): their --build and --app arguments, a private network namespace, the
+display started in a fresh home with the stand-in devices of tools/device_env.sh and given
+a time to come up, its HTTP interface, and waiting for a condition, for a time that the
+trace of the touch check scales."""
 
+import argparse
 import os
+import re
 import shlex
 import socket
 import subprocess
@@ -11,6 +14,29 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+ARGUMENTS_HELP = """\
+PROGRAM defaults to DIR's display, DIR to the repository's build folder (built
+beforehand with tools/setup.sh), so that another build of it can be measured the same
+way. Each run starts the program offscreen in a fresh temporary home with the stand-in
+devices of tools/device_env.sh, inside a private network namespace where one can be made
+(else on the shared loopback)."""
+
+
+def argument_parser(doc):
+    """A check's parser of its arguments, with --build and --app, and doc, the check's own
+    usage, at the head of its help."""
+    parser = argparse.ArgumentParser(description=doc, epilog=ARGUMENTS_HELP,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(HERE, "build"), metavar="DIR")
+    parser.add_argument("--app", metavar="PROGRAM")
+    return parser
+
+
+def program(args):
+    """The display that a check's arguments name, as an absolute path."""
+    return os.path.abspath(args.app or os.path.join(args.build, "appZelvo"))
 
 
 def enter_namespace(name):
@@ -45,12 +71,17 @@ def http(port, query, timeout=2.0):
 def scaled(seconds):
     """The time given to the display: ZELVO_TEST_TIMEOUT_SCALE times as long where that is
     set (a check run as a test under the touch check's trace), as tools/time_scale.sh
-    gives it to the shell checks."""
+    gives it to the shell checks. The variable is read, and a value refused (the check
+    ends), by the rule that docs/development.md states at the touch check."""
     scale = os.environ.get("ZELVO_TEST_TIMEOUT_SCALE", "1")
-    if not scale.isdigit() or int(scale) < 1:
-        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0, not "
-                         "'{}'".format(scale))
+    if not re.fullmatch("[1-9][0-9]*", scale):
+        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0 written as "
+                         "digits with no leading 0, not '{}'".format(scale))
     return seconds * int(scale)
+
+
+# How long the display has to come up: a loaded machine may be slow, never wrong.
+START_LIMIT_S = scaled(300)
 
 
 def wait_until(predicate, seconds, step=0.1):
@@ -84,7 +115,9 @@ def start_display(app, home, port, extra_env=None, devices=None, preexec_fn=None
     return process, output
 
 
-def wait_up(process, port, seconds):
-    """Whether the display answers over HTTP within seconds; false at once when it ends."""
-    wait_until(lambda: process.poll() is not None or http(port, "version=1"), seconds, 0.2)
+def wait_up(process, port):
+    """Whether the display answers over HTTP within START_LIMIT_S; false at once when it
+    ends."""
+    wait_until(lambda: process.poll() is not None or http(port, "version=1"), START_LIMIT_S,
+               0.2)
     return process.poll() is None and bool(http(port, "version=1"))

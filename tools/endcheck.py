@@ -17,14 +17,8 @@ Scenarios (all by default):
   clockstep  values once a second from the bus simulator while the wall clock steps a
              minute on, back, a day back and on again, 6 s each (libfaketime): how often
              does a live value read " OFF" over HTTP; and once the values stop, does it?
-
-PROGRAM defaults to BUILD's display (BUILD: ./build, built beforehand with tools/setup.sh),
-so that another build of it can be measured the same way. Each run starts the program
-offscreen in a fresh temporary home with the stand-in devices of tools/device_env.sh,
-inside a private network namespace where one can be made (else on the shared loopback).
 """
 
-import argparse
 import json
 import os
 import shutil
@@ -75,7 +69,7 @@ class Program:
 
         self.process, self.output = display_check.start_display(app, self.home, HTTP_PORT,
                                                                 extra_env, preexec_fn=ignore)
-        if not display_check.wait_up(self.process, HTTP_PORT, 300):
+        if not display_check.wait_up(self.process, HTTP_PORT):
             self.end()
             raise SystemExit("endcheck: the program did not come up (exit {})".format(
                 self.process.returncode))
@@ -244,16 +238,13 @@ def scenario_clockstep(app, bussim):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", default=os.path.join(os.getcwd(), "build"))
-    parser.add_argument("--app")
+    parser = display_check.argument_parser(__doc__)
     parser.add_argument("--runs", type=int, default=6)
     parser.add_argument("scenarios", nargs="*",
                         default=["signal", "reset", "resetstop", "ignored", "clockstep"])
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    app = os.path.abspath(args.app or os.path.join(build, "appZelvo"))
-    bussim = os.path.join(build, "tools", "zelvo-bussim")
+    app = display_check.program(args)
+    bussim = os.path.join(os.path.abspath(args.build), "tools", "zelvo-bussim")
     for needed in (app, bussim):
         if not os.access(needed, os.X_OK):
             raise SystemExit("endcheck: {} missing (build first: tools/setup.sh)".format(needed))

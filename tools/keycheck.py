@@ -19,14 +19,8 @@ In every run each heartbeat must get its "WD", the display must live to the end,
 heartbeat sent once the run is over must be answered. The check prints one line a run
 (the reports and heartbeats sent, the heartbeats answered and how fast) and exits
 non-zero when a run fails.
-
-PROGRAM defaults to BUILD's display (BUILD: ./build, built beforehand with tools/setup.sh),
-so that another build of it can be measured the same way. Each run starts the program
-offscreen in a fresh temporary home with the stand-in devices of tools/device_env.sh,
-inside a private network namespace where one can be made (else on the shared loopback).
 """
 
-import argparse
 import os
 import random
 import shutil
@@ -41,16 +35,14 @@ import tty
 import display_check
 from display_check import wait_until
 
-HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HTTP_PORT = 18081
 PAGE = 1
 LIGHTING = 16
 
 
 # How long the display has to answer what was sent before the run's last heartbeat, and
-# that heartbeat, and to come up: a loaded machine may be slow, never wrong.
+# that heartbeat: a loaded machine may be slow, never wrong.
 ANSWER_LIMIT_S = display_check.scaled(30)
-START_LIMIT_S = display_check.scaled(300)
 HEARTBEAT_WARNING = b"PIC heart beat not recieved in 5 seconds"
 
 
@@ -120,7 +112,7 @@ class Program:
         self.mcu = Microcontroller(self.link)
         self.process, self.output = display_check.start_display(
             app, self.home, HTTP_PORT, devices={"ZELVO_SERIAL_DEVICE": self.link})
-        if not display_check.wait_up(self.process, HTTP_PORT, START_LIMIT_S):
+        if not display_check.wait_up(self.process, HTTP_PORT):
             self.end()
             raise SystemExit("keycheck: the program did not come up (exit {})".format(
                 self.process.returncode))
@@ -292,16 +284,13 @@ def run_once(app, name, run, seed):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(HERE, "build"))
-    parser.add_argument("--app")
+    parser = display_check.argument_parser(__doc__)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seed", default="keycheck")
     parser.add_argument("scenarios", nargs="*", choices=[[]] + list(SCENARIOS),
                         metavar="SCENARIO")
     args = parser.parse_args()
-    app = args.app or os.path.join(args.build, "appZelvo")
+    app = display_check.program(args)
     if not os.access(app, os.X_OK):
         raise SystemExit("keycheck: no program at {} (build it with tools/setup.sh)".format(app))
     display_check.enter_namespace("keycheck")

@@ -4,9 +4,10 @@
 # that is set, as CTest scales each test's own timeout by it (tests/timeouts). The touch
 # check (tools/touchcheck.sh) sets it for its run under strace, which makes the display's
 # starts and saves many times slower on a loaded machine. A wait that must stay empty
-# ("nothing happened within N s") keeps its meaning scaled. Sourced, not run; a value
-# CTest would refuse ends the sourcing script. tests/support/TimeScale.h is the same for
-# the tests.
+# ("nothing happened within N s") keeps its meaning scaled. Sourced, not run. The
+# variable is read, and a value refused (the sourcing script ends), by the rule that
+# docs/development.md states at the touch check, as tests/support/TimeScale.h reads it
+# for the tests.
 #
 #   zelvo_scaled TIME
 #
@@ -14,7 +15,8 @@
 
 zelvo_time_scale=${ZELVO_TEST_TIMEOUT_SCALE-1}
 if ! [[ $zelvo_time_scale =~ ^[1-9][0-9]*$ ]]; then
-    echo "ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0, not '$zelvo_time_scale'" >&2
+    echo "ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0 written as digits with no" \
+         "leading 0, not '$zelvo_time_scale'" >&2
     exit 2
 fi
 

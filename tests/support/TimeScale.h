@@ -6,6 +6,7 @@
 // (tools/touchcheck.sh) sets it for its run of the tests under strace, which makes every
 // file call, and with it every start of a program, many times slower on a loaded machine.
 // A wait that must stay empty ("nothing happened within N ms") keeps its meaning scaled.
-// Aborts on a value CTest would refuse too. tools/time_scale.sh does the same for the
-// check scripts run as tests.
+// The variable is read, and a value refused (the test aborts), by the rule that
+// docs/development.md states at the touch check, as tools/time_scale.sh reads it for the
+// check scripts and tools/display_check.py for the outside checks.
 [[nodiscard]] int scaledMs(int ms);
