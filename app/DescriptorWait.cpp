@@ -30,7 +30,14 @@ bool waitForDescriptor(int descriptor, short events, int timeoutMs)
     return pollOnce(descriptor, events, timeoutMs) != 0;
 }
 
-bool descriptorHungUp(int descriptor)
+DescriptorLoss descriptorLoss(int descriptor)
 {
-    return (pollOnce(descriptor, POLLIN, 0) & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    const short seen = pollOnce(descriptor, POLLIN, 0);
+    if (seen & POLLHUP)
+        return DescriptorLoss::HungUp;
+    if (seen & POLLNVAL)
+        return DescriptorLoss::NotOpen;
+    if (seen & POLLERR)
+        return DescriptorLoss::Failed;
+    return DescriptorLoss::None;
 }

@@ -10,5 +10,8 @@
 // when it is ready, hung up or failed; false on time-out or for no descriptor (-1).
 [[nodiscard]] bool waitForDescriptor(int descriptor, short events, int timeoutMs);
 
-// Whether the descriptor has hung up or failed: the device behind it is gone.
-[[nodiscard]] bool descriptorHungUp(int descriptor);
+// Whether the device behind the descriptor is gone, and how poll says so: hung up (POLLHUP,
+// which a hung-up terminal reports with POLLERR), failed (POLLERR alone), or no open
+// descriptor (POLLNVAL). None for no descriptor (-1).
+enum class DescriptorLoss { None, HungUp, Failed, NotOpen };
+[[nodiscard]] DescriptorLoss descriptorLoss(int descriptor);

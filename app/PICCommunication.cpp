@@ -37,6 +37,23 @@ QByteArray number(int value)
     return QByteArray::number(value);
 }
 
+// What the log says of a line whose device is gone. A hung-up line's reads find nothing,
+// and the port's error text is then an older call's: only a failed read's error is its own.
+QString lossReason(DescriptorLoss loss, const QString &readError)
+{
+    switch (loss) {
+    case DescriptorLoss::HungUp:
+        return QStringLiteral("the line hung up");
+    case DescriptorLoss::NotOpen:
+        return QStringLiteral("read error: the descriptor is not open");
+    case DescriptorLoss::Failed:
+        return QStringLiteral("read error: ") + readError;
+    case DescriptorLoss::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 PICCommunication::PICCommunication(QObject *parent, const PICTiming &timing)
@@ -179,15 +196,22 @@ void PICCommunication::handleQuietLine()
 // Qt's port takes a read that finds nothing for a lost device: it turns its read
 // notification off, and the line would never be read again. Such a read comes when a wait
 // (the firmware upload's reads) took the bytes that the event loop had seen arrive. A line
-// that has really gone (hung up) is closed instead: its reads would fail for ever.
+// that has really gone (hung up) is closed instead: its reads would find nothing, or fail,
+// for ever.
 void PICCommunication::handlePortError(QSerialPort::SerialPortError error)
 {
     const bool readFailed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
     if (!readFailed || !serialPort->isOpen())
         return;
-    // Not from inside the port's own handling: closing it there would delete its notifiers.
-    if (descriptorHungUp(serialPort->handle())) {
-        QMetaObject::invokeMethod(this, &PICCommunication::loseLine, Qt::QueuedConnection);
+    // Decided here, right after the read: a failed read's error is still the port's error
+    // text. Closed later, not from inside the port's own handling: closing it there would
+    // delete its notifiers.
+    const DescriptorLoss loss = descriptorLoss(serialPort->handle());
+    if (loss != DescriptorLoss::None) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason = lossReason(loss, serialPort->errorString())] { loseLine(reason); },
+            Qt::QueuedConnection);
         return;
     }
     // A read error leaves the notification on.
@@ -197,11 +221,13 @@ void PICCommunication::handlePortError(QSerialPort::SerialPortError error)
     }
 }
 
-void PICCommunication::loseLine()
+// Said once a loss: a second read error before the line is closed queues a second call,
+// which finds the line closed.
+void PICCommunication::loseLine(const QString &reason)
 {
     if (!serialPort->isOpen())
         return;
-    qWarning() << "PIC serial line lost:" << serialPort->errorString();
+    qWarning().noquote() << "PIC serial line lost:" << reason;
     serialPort->close();
     replyParser.clear();
     quietLineTimer->stop();

@@ -76,7 +76,7 @@ private:
     void handleReplies(const QList<PICReplyParser::Reply> &replies);
     void handleQuietLine();
     void handlePortError(QSerialPort::SerialPortError error);
-    void loseLine();
+    void loseLine(const QString &reason);
     void reopenLine();
     void sendState(const QString &source);
     void logResetCause(int cause);

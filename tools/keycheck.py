@@ -16,11 +16,14 @@ serial line, answers nothing itself and counts what the display sends back. Scen
   pages    the page key pressed and released every 40 ms (held 20 ms), 150 presses, a
            heartbeat every second; then the same 150 times with presses 10 ms apart
 In every run each heartbeat must get its "WD", the display must live to the end, and a
-heartbeat sent once the run is over must be answered. The check prints one line a run
-(the reports and heartbeats sent, the heartbeats answered and how fast) and exits
-non-zero when a run fails.
+heartbeat sent once the run is over must be answered; in pages the display must then
+come to the page the presses add up to (the pages wrap), as the page it saves in its
+config.json tells, and still hold it once ended in order. The check prints one line a run
+(the reports and heartbeats sent, the heartbeats answered and how fast, the page it ended
+on) and exits non-zero when a run fails.
 """
 
+import json
 import os
 import random
 import shutil
@@ -41,7 +44,8 @@ LIGHTING = 16
 
 
 # How long the display has to answer what was sent before the run's last heartbeat, and
-# that heartbeat: a loaded machine may be slow, never wrong.
+# that heartbeat, and to save the page its presses add up to: a loaded machine may be
+# slow, never wrong.
 ANSWER_LIMIT_S = display_check.scaled(30)
 HEARTBEAT_WARNING = b"PIC heart beat not recieved in 5 seconds"
 
@@ -110,6 +114,9 @@ class Program:
         self.link = os.path.join(self.home, "dev", "ttyLP0")
         os.makedirs(os.path.dirname(self.link))
         self.mcu = Microcontroller(self.link)
+        # Where the page presses of the run began (page, number of pages) and how many.
+        self.first_page = None
+        self.page_presses = 0
         self.process, self.output = display_check.start_display(
             app, self.home, HTTP_PORT, devices={"ZELVO_SERIAL_DEVICE": self.link})
         if not display_check.wait_up(self.process, HTTP_PORT):
@@ -120,6 +127,16 @@ class Program:
     def alive(self):
         return self.process.poll() is None
 
+    def saved_page(self):
+        """The page the display shows and how many it has, (page, pages), as it last saved
+        them in its config.json (a change within a second); None while it has saved none."""
+        try:
+            with open(os.path.join(self.home, "config.json"), "rb") as f:
+                config = json.load(f)
+            return config["activepage"], config["numberofpages"]
+        except (OSError, ValueError, KeyError, TypeError):
+            return None
+
     def log(self):
         folder = os.path.join(self.home, "www", "logs", "event_logs")
         text = b""
@@ -128,7 +145,8 @@ class Program:
                 text += f.read()
         return text
 
-    def end(self):
+    def stop(self):
+        """Ends the display in order (SIGTERM; killed after 30 s) and returns its status."""
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -136,6 +154,10 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        return self.process.returncode
+
+    def end(self):
+        self.stop()
         self.output.close()
         self.mcu.close()
 
@@ -214,6 +236,7 @@ def drive_stream(program, rng):
 
 def drive_pages(program, rng):
     mcu = program.mcu
+    program.first_page = program.saved_page()
     presses = 0
     for gap in (0.040, 0.010):
         last_beat = time.monotonic()
@@ -225,10 +248,34 @@ def drive_pages(program, rng):
             mcu.send(b"KB0\r\n")
             time.sleep(gap / 2)
             presses += 1
+            program.page_presses = presses
             if time.monotonic() - last_beat >= 1:
                 mcu.heartbeat()
                 last_beat = time.monotonic()
     return presses * 2
+
+
+def check_page(program):
+    """The page that the display came to after its page presses, as text, and why that is
+    not the page they add up to (None when it is). A page change is saved within a second,
+    with the changes after it: the check waits for the page as long as the display may take,
+    then ends the display in order, which writes what it still holds back, and reads the
+    page again, so that an earlier save of the same page cannot stand for the last one."""
+    if program.first_page is None:
+        return "no saved page", "no page saved before the presses"
+    first, pages = program.first_page
+    expected = ((first + program.page_presses) % pages, pages)
+    wait_until(lambda: program.saved_page() == expected or not program.alive(),
+               ANSWER_LIMIT_S)
+    status = program.stop()
+    found = program.saved_page()
+    shown = "no saved page" if found is None else "page {} of {}".format(*found)
+    if status != 0:
+        return shown, "the display did not end in order (exit {})".format(status)
+    if found == expected:
+        return shown, None
+    return shown, "expected page {} of {} ({} presses from page {}), found {}".format(
+        expected[0], pages, program.page_presses, first, shown)
 
 
 SCENARIOS = {"burst": drive_burst, "stream": drive_stream, "pages": drive_pages}
@@ -253,6 +300,8 @@ def run_once(app, name, run, seed):
         heard_after = wait_until(lambda: mcu.answered() > answered or not program.alive(),
                                  ANSWER_LIMIT_S) and mcu.answered() > answered
         alive = program.alive()
+        # The page check ends the display: it comes after every check that needs it running.
+        page, wrong_page = check_page(program) if name == "pages" and alive else (None, None)
         latencies = mcu.latencies_ms()[:sent]
         missed = program.log()[log_before:].count(HEARTBEAT_WARNING)
         failures = []
@@ -262,6 +311,8 @@ def run_once(app, name, run, seed):
             failures.append("{} of {} heartbeats answered".format(answered, sent))
         if not heard_after:
             failures.append("the heartbeat afterwards went unanswered")
+        if wrong_page:
+            failures.append(wrong_page)
         figures = "{:>5} reports, {:>4} heartbeats in {:4.1f} s, answered {:>4}".format(
             reports, sent, took, min(answered, sent))
         if missed:
@@ -269,6 +320,8 @@ def run_once(app, name, run, seed):
         if latencies:
             figures += ", answer median {:.1f} ms, max {:.1f} ms".format(
                 statistics.median(latencies), max(latencies))
+        if page:
+            figures += ", ended on " + page
         print("  {:<7} run {}: {}{}".format(name, run + 1, figures,
                                            "" if not failures else " FAILED: " + "; ".join(failures)),
               flush=True)

@@ -1,3 +1,4 @@
+#include "app/DescriptorWait.h"
 #include "app/PICCommunication.h"
 #include "tests/support/FakeMicrocontroller.h"
 #include "tests/support/FakeTimers.h"
@@ -8,6 +9,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -397,23 +400,30 @@ private slots:
         }
     }
 
-    // A line whose device is gone is said once, tried again quietly, and read on once the
-    // device is back; what was set meanwhile then reaches the microcontroller.
+    // A line whose device is gone is said once, with what happened, tried again quietly,
+    // and read on once the device is back; what was set meanwhile then reaches the
+    // microcontroller. Either way the display's end is hung up (poll's POLLHUP) and its
+    // reads find nothing: the port's last error text is an older call's, never the reason.
     void lostLineIsOpenedAgain_data()
     {
         QTest::addColumn<FakeMicrocontroller::Loss>("loss");
-        QTest::newRow("reads fail") << FakeMicrocontroller::Loss::Closed;
-        QTest::newRow("reads find nothing") << FakeMicrocontroller::Loss::HungUp;
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the far end closed")
+            << FakeMicrocontroller::Loss::Closed << "PIC serial line lost: the line hung up";
+        QTest::newRow("the terminal hung up")
+            << FakeMicrocontroller::Loss::HungUp << "PIC serial line lost: the line hung up";
     }
     void lostLineIsOpenedAgain()
     {
         QFETCH(FakeMicrocontroller::Loss, loss);
+        QFETCH(QString, said);
         m_peer.reset();
         m_peer = std::make_unique<FakeMicrocontroller>(FakeMicrocontroller::Device::Link);
         startQuietly();
         if (!m_peer->hangUp(loss))
             QSKIP("this user may not hang up a terminal");
         QTRY_COMPARE(m_log->texts(QtWarningMsg).filter("PIC serial line lost:").size(), 1);
+        QCOMPARE(m_log->texts(QtWarningMsg).filter("PIC serial line lost:"), QStringList { said });
         m_link->sendScreenLighting(50, QStringLiteral("Menu"));
         for (int tries = 0; tries < 3; ++tries)
             m_timers->advance(PICCommunication::kReopenMs);
@@ -426,6 +436,26 @@ private slots:
         m_peer->send("HB\r\n");
         QTRY_COMPARE(m_peer->count("WD"), 1);
         QCOMPARE(m_log->texts().filter("PIC serial line").size(), 2);
+    }
+
+    // Which of poll's events the link is told of a descriptor whose device may be gone:
+    // the ends of a pipe stand in for a line.
+    void descriptorLossSaysWhatPollSaw()
+    {
+        QCOMPARE(descriptorLoss(-1), DescriptorLoss::None);
+        int hungUp[2];
+        QVERIFY(::pipe(hungUp) == 0);
+        QCOMPARE(descriptorLoss(hungUp[0]), DescriptorLoss::None);
+        ::close(hungUp[1]);
+        QCOMPARE(descriptorLoss(hungUp[0]), DescriptorLoss::HungUp); // POLLHUP
+        ::close(hungUp[0]);
+        QCOMPARE(descriptorLoss(hungUp[0]), DescriptorLoss::NotOpen); // POLLNVAL
+
+        int failed[2];
+        QVERIFY(::pipe(failed) == 0);
+        ::close(failed[0]);
+        QCOMPARE(descriptorLoss(failed[1]), DescriptorLoss::Failed); // POLLERR alone
+        ::close(failed[1]);
     }
 
     void heartbeatWatchdog()

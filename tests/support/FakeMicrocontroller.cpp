@@ -79,6 +79,9 @@ void FakeMicrocontroller::openTerminal()
 
 void FakeMicrocontroller::closeTerminal()
 {
+    // Hung up and never plugged back in: closed already.
+    if (!m_thread.joinable())
+        return;
     m_stop = true;
     [[maybe_unused]] const ssize_t woken = ::write(m_wake[1], "x", 1);
     m_thread.join();

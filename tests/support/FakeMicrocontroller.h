@@ -33,9 +33,11 @@ public:
 
     [[nodiscard]] QString devicePath() const { return m_devicePath; }
 
-    // The microcontroller's end goes away and its terminal with it. Closed: the display's
-    // reads fail. HungUp: as an unplugged adapter's, they find nothing, for ever (needs the
-    // right to hang up a terminal; false without it).
+    // The microcontroller's end goes away and its terminal with it. Closed: closing it hangs
+    // up the display's end. HungUp: the terminal is hung up first, as an unplugged
+    // adapter's driver does (needs the right to hang up a terminal; false without it).
+    // Either way the display's end reports a hang-up (POLLHUP) and its reads find nothing,
+    // for ever.
     enum class Loss { Closed, HungUp };
     [[nodiscard]] bool hangUp(Loss loss = Loss::Closed);
     // A new terminal, which the link names (Device::Link only).
