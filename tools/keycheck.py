@@ -14,7 +14,8 @@ serial line, answers nothing itself and counts what the display sends back. Scen
            boot versions, offset lines and a reset cause, cut into pieces of 1 to 40
            bytes at random, the pieces 0 to 20 ms apart
   pages    the page key pressed and released every 40 ms (held 20 ms), 150 presses, a
-           heartbeat every second; then the same 150 times with presses 10 ms apart
+           heartbeat every second; then the same 150 times with presses 10 ms apart; then
+           one press more where those turned the pages round whole times
 In every run each heartbeat must get its "WD", the display must live to the end, and a
 heartbeat sent once the run is over must be answered; in pages the display must then
 come to the page the presses add up to (the pages wrap), as the page it saves in its
@@ -237,22 +238,28 @@ def drive_stream(program, rng):
 def drive_pages(program, rng):
     mcu = program.mcu
     program.first_page = program.saved_page()
-    presses = 0
+
+    def press(gap):
+        mcu.send(b"KB%d\r\n" % PAGE)
+        time.sleep(gap / 2)
+        mcu.send(b"KB0\r\n")
+        time.sleep(gap / 2)
+        program.page_presses += 1
+
     for gap in (0.040, 0.010):
         last_beat = time.monotonic()
         for _ in range(150):
             if not program.alive():
-                return presses
-            mcu.send(b"KB%d\r\n" % PAGE)
-            time.sleep(gap / 2)
-            mcu.send(b"KB0\r\n")
-            time.sleep(gap / 2)
-            presses += 1
-            program.page_presses = presses
+                return program.page_presses * 2
+            press(gap)
             if time.monotonic() - last_beat >= 1:
                 mcu.heartbeat()
                 last_beat = time.monotonic()
-    return presses * 2
+    # Presses that turn the pages round whole times end on the page they began on, as no
+    # presses would: one more tells the two apart.
+    if program.first_page and program.page_presses % program.first_page[1] == 0:
+        press(0.040)
+    return program.page_presses * 2
 
 
 def check_page(program):
