@@ -124,7 +124,7 @@ const QString kNote = kFolder + QStringLiteral("temp.log.move");
 // Where a move is ended: once a step is done, before the next.
 enum MoveStep { NoteSaved, TemporaryLogRemoved, NoteRemoved };
 // How: the program killed, or the note's removal refused.
-enum MoveEnding { Killed, RefusedUntilTheNextStart, RefusedForGood };
+enum MoveEnding { Killed, RefusedUntilALaterLine, RefusedUntilTheNextStart, RefusedForGood };
 
 // The exit code of a child that ended where its test wanted it ended, and of one that ran
 // through.
@@ -634,6 +634,8 @@ private slots:
         QTest::newRow("killed once temp.log is removed, before its note")
             << int(TemporaryLogRemoved) << int(Killed);
         QTest::newRow("killed once its note is removed") << int(NoteRemoved) << int(Killed);
+        QTest::newRow("note's removal refused until a later line")
+            << int(TemporaryLogRemoved) << int(RefusedUntilALaterLine);
         QTest::newRow("note's removal refused until the next start")
             << int(TemporaryLogRemoved) << int(RefusedUntilTheNextStart);
         QTest::newRow("note's removal refused in the next start too")
@@ -688,8 +690,13 @@ private slots:
             for (int i = 0; i < 3; ++i)
                 expected += logged("after the move " + QByteArray::number(i));
             COMPARE_LINES(m_home->read(kDated), expected);
-            if (ending == RefusedUntilTheNextStart)
+            if (ending != RefusedForGood)
                 QCOMPARE(disk->allowCutting(kNote), QString());
+            if (ending == RefusedUntilALaterLine) {
+                expected += logged("once the disk removes it");
+                QVERIFY2(!exists(kNote), "the note's removal was not tried again before a line");
+                COMPARE_LINES(m_home->read(kDated), expected);
+            }
         }
 
         ResetLogWriter();
