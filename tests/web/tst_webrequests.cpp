@@ -75,6 +75,8 @@ constexpr qint64 kHourMs = 3600 * 1000;
 const QStringList kGuardedQueries { "reset=1",         "bootload=1",
                                     "qtlibrary=1",     "resetdevice=runtime",
                                     "resetheadings=1", "firmware=x.zip" };
+// Answered, reset=1 and qtlibrary=1 each end the program (firmware=x.zip finds no file).
+constexpr int kQuitsOfTheGuardedKeys = 2;
 
 // The n-th of the spellings of word in upper and lower case.
 QString letterCase(const QString &word, int n)
@@ -106,14 +108,15 @@ private:
         return httpBody(m_socket->serverPort(), query, headers);
     }
 
-    // After the guarded keys: the quit that the answered ones make after their delay (the
-    // longest 250 ms), or for refused ones the time they would have taken to do anything.
+    // After the guarded keys: every quit that the answered ones make after their delay (the
+    // longest 250 ms), or for refused ones the time they would have taken to do anything. A
+    // quit still pending would land in the next test's count.
     void waitForTheDelayedKeys(bool refused)
     {
         if (refused)
             QTest::qWait(scaledMs(300));
         else
-            QTRY_VERIFY(m_sandbox->lifecycle.quitCount > 0);
+            QTRY_COMPARE(m_sandbox->lifecycle.quitCount, kQuitsOfTheGuardedKeys);
     }
 
 private slots:
@@ -545,7 +548,7 @@ private slots:
         QCOMPARE(boot.count(), refused ? 0 : 1);
         QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")),
                  refused ? QByteArray("77") : QByteArray("0"));
-        QCOMPARE(m_sandbox->lifecycle.quitCount > 0, !refused);
+        QCOMPARE(m_sandbox->lifecycle.quitCount, refused ? 0 : kQuitsOfTheGuardedKeys);
     }
 
     // "%" and two hexadecimal digits are a byte; any other "%" is itself.
@@ -609,7 +612,7 @@ private slots:
         QCOMPARE(boot.count(), refused ? 0 : 1);
         QCOMPARE(m_sandbox->home.read(QStringLiteral("runtime")),
                  refused ? QByteArray("77") : QByteArray("0"));
-        QCOMPARE(m_sandbox->lifecycle.quitCount > 0, !refused);
+        QCOMPARE(m_sandbox->lifecycle.quitCount, refused ? 0 : kQuitsOfTheGuardedKeys);
     }
 
     void unfinishedHeaderIsRefusedAtTheDeadline()
