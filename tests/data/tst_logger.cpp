@@ -574,11 +574,15 @@ private slots:
             disk.emplace(m_home->path(), 32 * 1024 * 1024);
             SKIP_WITHOUT_SMALL_DISK(disk->failure());
         }
-        // Long lines, as a busy start logs them.
+        // Long lines, as a busy start logs them. Together the logs come near the cap, so
+        // that a copy made again, even from half-way, would pass it; the temporary log stays
+        // small, as the copy takes it a line at a time.
         const QByteArray longLine = ", dropped a frame (network/FastnetHandler.cpp:225, void "
                                     "FastnetHandler::HandleMessage(const QByteArray &)) at";
-        const QByteArray earlier = infoLines("an earlier run" + longLine, 1000 * 1000);
-        const QByteArray kept = infoLines("before the clock" + longLine, 8 * 1000 * 1000);
+        const QByteArray earlier = infoLines("an earlier run" + longLine, 9100 * 1000);
+        const QByteArray kept = infoLines("before the clock" + longLine, 800 * 1000);
+        QVERIFY(earlier.size() + kept.size() + 64 <= kLogSizeLimit);
+        QVERIFY(earlier.size() + kept.size() * 3 / 2 > kLogSizeLimit);
         QVERIFY(m_home->write(kDated, earlier));
         QVERIFY(m_home->write(kTemp, kept));
         // The copy ends half-way through the temporary log.
