@@ -74,9 +74,9 @@ def scaled(seconds):
     gives it to the shell checks. The variable is read, and a value refused (the check
     ends), by the rule that docs/development.md states at the touch check."""
     scale = os.environ.get("ZELVO_TEST_TIMEOUT_SCALE", "1")
-    if not re.fullmatch("[1-9][0-9]*", scale):
-        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0 written as "
-                         "digits with no leading 0, not '{}'".format(scale))
+    if not re.fullmatch("[1-9][0-9]?[0-9]?", scale):
+        raise SystemExit("ZELVO_TEST_TIMEOUT_SCALE must be a whole number from 1 to 999 "
+                         "written as digits with no leading 0, not '{}'".format(scale))
     return seconds * int(scale)
 
 

@@ -14,9 +14,9 @@
 # prints TIME (whole or with a fraction, in any unit) scaled: whole stays whole.
 
 zelvo_time_scale=${ZELVO_TEST_TIMEOUT_SCALE-1}
-if ! [[ $zelvo_time_scale =~ ^[1-9][0-9]*$ ]]; then
-    echo "ZELVO_TEST_TIMEOUT_SCALE must be a whole number above 0 written as digits with no" \
-         "leading 0, not '$zelvo_time_scale'" >&2
+if ! [[ $zelvo_time_scale =~ ^[1-9][0-9]?[0-9]?$ ]]; then
+    echo "ZELVO_TEST_TIMEOUT_SCALE must be a whole number from 1 to 999 written as digits" \
+         "with no leading 0, not '$zelvo_time_scale'" >&2
     exit 2
 fi
 

@@ -27,8 +27,9 @@ VARIABLE = "ZELVO_TEST_TIMEOUT_SCALE"
 
 # Each value (None: unset) and the factor it gives, None where it is refused.
 TABLE = ((None, 1), ("", None), ("0", None), ("01", None), ("1", 1), ("5", 5),
-         ("12", 12), (" 2", None), ("2 ", None), ("+2", None), ("\u00b2", None),
-         ("1e2", None))
+         ("12", 12), ("999", 999), ("1000", None), ("2147483647", None),
+         ("2147483648", None), ("4294967297", None), ("9" * 20, None), (" 2", None),
+         ("2 ", None), ("+2", None), ("\u00b2", None), ("1e2", None))
 
 
 def no_core():
