@@ -11,13 +11,12 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
-
-using DiskRoom = TemporaryLogMove::DiskRoom;
 
 QString folderPath()
 {
@@ -39,6 +38,14 @@ QString notePath()
 
 // The file system's own blocks that a copy may need beside the bytes it copies.
 constexpr qint64 kMoveMarginBytes = 64 * 1024;
+
+// What the disk holding a folder offers this process.
+struct DiskRoom
+{
+    bool known = false;
+    bool readOnly = false;
+    qint64 freeBytes = 0;
+};
 
 // A root process may write into the blocks kept back for it.
 DiskRoom diskRoomOf(const QString &folder)
@@ -143,18 +150,23 @@ constexpr QIODevice::OpenMode kAppend
 
 } // namespace
 
+struct TemporaryLogMove::RefusedTry
+{
+    qint64 atMs = 0; // monotonic
+    DiskRoom room; // after what the try wrote was taken back
+};
+
 struct TemporaryLogMove::Note
 {
     QString datedName; // in the event-log folder
     qint64 start = 0; // the dated log's size before the copy
-    // The dated log ended in the middle of a line when the copy began. The copy itself
-    // looks at the byte before its start instead, which a power cut may have moved since.
-    bool lead = false;
 
-    [[nodiscard]] QByteArray text() const
+    // The third field, whether the dated log then ended mid-line, is kept for the notes
+    // and readers of earlier releases: the copy looks at the dated log itself instead.
+    [[nodiscard]] QByteArray text(bool endedMidLine) const
     {
         return QFile::encodeName(datedName) + '\n' + QByteArray::number(start) + '\n'
-            + (lead ? '1' : '0') + '\n';
+            + (endedMidLine ? '1' : '0') + '\n';
     }
 
     // A note that is not whole names no dated log of ours: the next try begins afresh.
@@ -170,11 +182,10 @@ struct TemporaryLogMove::Note
         note.datedName = QFile::decodeName(fields.at(0));
         bool number = false;
         note.start = fields.at(1).toLongLong(&number);
-        note.lead = fields.at(2) == "1";
         const bool datedName = note.datedName.startsWith(LOG_NAME_START)
             && note.datedName.endsWith(QLatin1String(".log"))
             && !note.datedName.contains(QLatin1Char('/'));
-        if (!datedName || !number || note.start < 0 || (!note.lead && fields.at(2) != "0"))
+        if (!datedName || !number || note.start < 0 || (fields.at(2) != "0" && fields.at(2) != "1"))
             return std::nullopt;
         return note;
     }
@@ -185,16 +196,19 @@ TemporaryLogMove::TemporaryLogMove(CutLineEnds &cutLineEnds)
 {
 }
 
+TemporaryLogMove::~TemporaryLogMove() = default;
+
 void TemporaryLogMove::reset()
 {
     m_refused.reset();
     m_endedNoteStands = false;
 }
 
-// The disk refused a try that the room check let through.
-bool TemporaryLogMove::refused()
+// Notes that the disk refused a try that the room check let through; false, as the try.
+bool TemporaryLogMove::recordRefusal()
 {
-    m_refused = RefusedTry { Clock::current().monotonicMs(), diskRoomOf(folderPath()) };
+    m_refused = std::make_unique<RefusedTry>(
+        RefusedTry { Clock::current().monotonicMs(), diskRoomOf(folderPath()) });
     return false;
 }
 
@@ -255,13 +269,13 @@ bool TemporaryLogMove::copy(const Note &note)
         if (takenBack)
             QFile::remove(notePath());
         m_cutLineEnds.record(datedPath, takenBack ? WriteEnd::TakenBack : WriteEnd::Cut);
-        return refused();
+        return recordRefusal();
     }
     dated.close();
     // Lines logged meanwhile go on into the temporary log, behind the copied ones: the next
     // try finds the copy standing and adds only them.
     if (!temp.remove())
-        return refused();
+        return recordRefusal();
     // The temporary log is gone on the disk before its note, and the note before a line is
     // written behind the moved ones, or before the next line where the disk refused it.
     DiskSync::current().syncFolder(folder);
@@ -303,9 +317,7 @@ bool TemporaryLogMove::run(Try when, const std::function<QString()> &todaysLog)
     }
     const QString datedPath = note ? QDir(folder).filePath(note->datedName) : todaysPath;
     const qint64 datedSize = QFileInfo(datedPath).size();
-    const Note begun = note
-        ? *note
-        : Note { QFileInfo(datedPath).fileName(), datedSize, endsMidLine(datedPath, datedSize) };
+    const Note begun = note ? *note : Note { QFileInfo(datedPath).fileName(), datedSize };
     // A copy that the disk refuses writes all the room there is and takes it back again.
     // What an earlier try cut half-way left in the dated log is not copied again.
     const qint64 toCopy = QFileInfo(tempPath).size() - qMax<qint64>(0, datedSize - begun.start);
@@ -314,8 +326,9 @@ bool TemporaryLogMove::run(Try when, const std::function<QString()> &todaysLog)
     if (!note) {
         // The file and its folder entry reach the disk: no whole-disk sync for it.
         const SafeSave::WithoutDiskSync fileAndFolderOnly;
-        if (SafeSave::write(notePath(), begun.text()) != SafeSave::Result::Ok)
-            return refused();
+        const QByteArray text = begun.text(endsMidLine(datedPath, datedSize));
+        if (SafeSave::write(notePath(), text) != SafeSave::Result::Ok)
+            return recordRefusal();
     }
     return copy(begun);
 }

@@ -21,7 +21,7 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 class TemporaryLogMove
 {
@@ -33,6 +33,9 @@ public:
 
     // Records in cutLineEnds how the logs it moves into end.
     explicit TemporaryLogMove(CutLineEnds &cutLineEnds);
+    ~TemporaryLogMove();
+    TemporaryLogMove(const TemporaryLogMove &) = delete;
+    TemporaryLogMove &operator=(const TemporaryLogMove &) = delete;
 
     // Moves the temporary log's lines into today's dated log (todaysLog, asked only when a
     // try is made), or into the one where a cut copy began. True once they stand there, or
@@ -48,29 +51,17 @@ public:
     // Forgets the refusals, as at process start.
     void reset();
 
-    // What the disk holding a folder offers this process.
-    struct DiskRoom
-    {
-        bool known = false;
-        bool readOnly = false;
-        qint64 freeBytes = 0;
-    };
-
 private:
-    // A try that the disk refused although the room check let it through.
-    struct RefusedTry
-    {
-        qint64 atMs = 0; // monotonic
-        DiskRoom room; // after what the try wrote was taken back
-    };
+    struct RefusedTry;
     struct Note;
 
     bool copy(const Note &note);
-    bool refused();
+    bool recordRefusal();
     bool clearEndedNote();
 
     CutLineEnds &m_cutLineEnds;
-    std::optional<RefusedTry> m_refused;
+    // The last try that the disk refused although the room check let it through.
+    std::unique_ptr<RefusedTry> m_refused;
     // The note of an ended copy stands: the disk would not remove it.
     bool m_endedNoteStands = false;
 };

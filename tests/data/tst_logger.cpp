@@ -751,6 +751,30 @@ private slots:
         QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
     }
 
+    // The note of a copy cut half-way by an earlier release, whose third field said whether
+    // the dated log ended mid-line, is read as its own: the copy is finished, not made again.
+    void noteOfAnEarlierReleaseFinishesItsCopy_data()
+    {
+        QTest::addColumn<QByteArray>("endedMidLine");
+        QTest::newRow("ended on a line's end") << QByteArray("0");
+        QTest::newRow("ended mid-line") << QByteArray("1");
+    }
+    void noteOfAnEarlierReleaseFinishesItsCopy()
+    {
+        QFETCH(QByteArray, endedMidLine);
+        const QByteArray earlier = infoLines("an earlier run of the day", 16 * 1024);
+        const QByteArray kept = infoLines("before the clock", 16 * 1024);
+        QVERIFY(m_home->write(kDated, earlier + kept.left(kept.size() / 2)));
+        QVERIFY(m_home->write(kTemp, kept));
+        QVERIFY(m_home->write(kNote,
+                              QFileInfo(kDated).fileName().toUtf8() + '\n'
+                                  + QByteArray::number(earlier.size()) + '\n' + endedMidLine
+                                  + '\n'));
+        SetTimeValid(true);
+        COMPARE_LINES(m_home->read(kDated), earlier + kept);
+        QCOMPARE(filesInTheLogFolder(*m_home), QStringList { QFileInfo(kDated).fileName() });
+    }
+
     // A disk with room that still refuses the copy (an I/O error on worn flash; here a
     // file-size limit) costs a line the line and no more, but for one try of the move a
     // minute. A repeat writes nothing, not even the move once the disk would take it; the
