@@ -126,10 +126,11 @@ void reportBytesWritten(benchmark::State &state, qint64 before)
         double(bytesWrittenByThisThread() - before), benchmark::Counter::kAvgIterations);
 }
 
-// A new line each time, as one logged HTTP request.
+// A new line each time, as one logged HTTP request: the move refused for room with 3 or
+// 7 MB free, or by a disk with room.
 void BM_LineWithAMovePending(benchmark::State &state)
 {
-    PendingMove home(Refusal::ForRoom, state.range(0) * 1000 * 1000);
+    PendingMove home(Refusal(state.range(0)), state.range(1) * 1000 * 1000);
     if (!home.failure().isEmpty()) {
         state.SkipWithError(home.failure().toUtf8().constData());
         return;
@@ -140,7 +141,13 @@ void BM_LineWithAMovePending(benchmark::State &state)
         logLine(QStringLiteral("WebSocket: request %1").arg(++n));
     reportBytesWritten(state, before);
 }
-BENCHMARK(BM_LineWithAMovePending)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_LineWithAMovePending)
+    ->ArgNames({ "refusal", "free_MB" })
+    ->Args({ int(Refusal::ForRoom), 3 })
+    ->Args({ int(Refusal::ForRoom), 7 })
+    ->Args({ int(Refusal::WithRoom), 0 })
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 // The same line again, which the budget lets through and the writer drops.
 void BM_RepeatWithAMovePending(benchmark::State &state)
@@ -161,22 +168,6 @@ BENCHMARK(BM_RepeatWithAMovePending)
     ->Arg(7)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
-
-// A new line each time, the disk refusing the copy although it has room.
-void BM_LineWithACopyRefusedWithRoom(benchmark::State &state)
-{
-    PendingMove home(Refusal::WithRoom);
-    if (!home.failure().isEmpty()) {
-        state.SkipWithError(home.failure().toUtf8().constData());
-        return;
-    }
-    const qint64 before = bytesWrittenByThisThread();
-    int n = 0;
-    for (auto _ : state)
-        logLine(QStringLiteral("WebSocket: request %1").arg(++n));
-    reportBytesWritten(state, before);
-}
-BENCHMARK(BM_LineWithACopyRefusedWithRoom)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 
