@@ -13,9 +13,11 @@ serial line, answers nothing itself and counts what the display sends back. Scen
   stream   2,400 replies in a mixed stream: heartbeats, key presses and releases, main and
            boot versions, offset lines and a reset cause, cut into pieces of 1 to 40
            bytes at random, the pieces 0 to 20 ms apart
-  pages    the page key pressed and released every 40 ms (held 20 ms), 150 presses, a
-           heartbeat every second; then the same 150 times with presses 10 ms apart; then
-           one press more where those turned the pages round whole times
+  pages    the page key pressed and released every 40 ms (held 20 ms), a heartbeat every
+           second; then the same with presses 10 ms apart; each block about 150 presses,
+           one more than whole turns of the pages the display began with, so that a
+           display that lost a block or both ends on another page than one that took
+           them all (that needs three pages; a fresh home has six)
 In every run each heartbeat must get its "WD", the display must live to the end, and a
 heartbeat sent once the run is over must be answered; in pages the display must then
 come to the page the presses add up to (the pages wrap), as the page it saves in its
@@ -42,6 +44,10 @@ from display_check import wait_until
 HTTP_PORT = 18081
 PAGE = 1
 LIGHTING = 16
+# Presses in each block of pages, about: a block is one more than whole turns of the pages.
+PAGE_BLOCK = 150
+# With fewer pages one block lost, or two, can turn them round whole times.
+FEWEST_PAGES = 3
 
 
 # How long the display has to answer what was sent before the run's last heartbeat, and
@@ -235,30 +241,34 @@ def drive_stream(program, rng):
     return len(replies) - len(ends)
 
 
+def block_presses(pages):
+    """The presses of one block: the fewest from PAGE_BLOCK on that are one more than whole
+    turns of the pages. The page the presses end on then tells a display that took every
+    press from one that lost a block (one press off) or both (two off)."""
+    return PAGE_BLOCK + (1 - PAGE_BLOCK) % pages
+
+
 def drive_pages(program, rng):
     mcu = program.mcu
     program.first_page = program.saved_page()
-
-    def press(gap):
-        mcu.send(b"KB%d\r\n" % PAGE)
-        time.sleep(gap / 2)
-        mcu.send(b"KB0\r\n")
-        time.sleep(gap / 2)
-        program.page_presses += 1
-
+    # No page saved, or too few pages for a lost block to show: no presses, and check_page
+    # fails the run.
+    if program.first_page is None or program.first_page[1] < FEWEST_PAGES:
+        return 0
+    presses = block_presses(program.first_page[1])
     for gap in (0.040, 0.010):
         last_beat = time.monotonic()
-        for _ in range(150):
+        for _ in range(presses):
             if not program.alive():
                 return program.page_presses * 2
-            press(gap)
+            mcu.send(b"KB%d\r\n" % PAGE)
+            time.sleep(gap / 2)
+            mcu.send(b"KB0\r\n")
+            time.sleep(gap / 2)
+            program.page_presses += 1
             if time.monotonic() - last_beat >= 1:
                 mcu.heartbeat()
                 last_beat = time.monotonic()
-    # Presses that turn the pages round whole times end on the page they began on, as no
-    # presses would: one more tells the two apart.
-    if program.first_page and program.page_presses % program.first_page[1] == 0:
-        press(0.040)
     return program.page_presses * 2
 
 
@@ -271,6 +281,10 @@ def check_page(program):
     if program.first_page is None:
         return "no saved page", "no page saved before the presses"
     first, pages = program.first_page
+    if pages < FEWEST_PAGES:
+        return "page {} of {}".format(first, pages), (
+            "{} pages before the presses: a lost block of them could not be told from "
+            "none".format(pages))
     expected = ((first + program.page_presses) % pages, pages)
     wait_until(lambda: program.saved_page() == expected or not program.alive(),
                ANSWER_LIMIT_S)
