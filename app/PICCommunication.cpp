@@ -37,17 +37,20 @@ QByteArray number(int value)
     return QByteArray::number(value);
 }
 
-// What the log says of a line whose device is gone. A hung-up line's reads find nothing,
-// and the port's error text is then an older call's: only a failed read's error is its own.
-QString lossReason(DescriptorLoss loss, const QString &readError)
+// What the log says of a line whose device is gone, and whether a write or a read found it
+// so. A hung-up line's reads find nothing, and the port's error text is then an older
+// call's: only a failed read's or write's error is its own.
+QString lossReason(DescriptorLoss loss, bool written, const QString &error)
 {
+    const QString failed
+        = written ? QStringLiteral("write error: ") : QStringLiteral("read error: ");
     switch (loss) {
     case DescriptorLoss::HungUp:
         return QStringLiteral("the line hung up");
     case DescriptorLoss::NotOpen:
-        return QStringLiteral("read error: the descriptor is not open");
+        return failed + QStringLiteral("the descriptor is not open");
     case DescriptorLoss::Failed:
-        return QStringLiteral("read error: ") + readError;
+        return failed + error;
     case DescriptorLoss::None:
         break;
     }
@@ -127,6 +130,7 @@ void PICCommunication::sendMessage(const QByteArray &bytes)
 // DescriptorWait.h.
 void PICCommunication::writeOut()
 {
+    const QScopedValueRollback<bool> writing(writingOut, true);
     const QDeadlineTimer deadline(timing.writeMs);
     while (serialPort->bytesToWrite() > 0 && !deadline.hasExpired()
            && waitForDescriptor(serialPort->handle(), POLLOUT, int(deadline.remainingTime()))
@@ -196,21 +200,30 @@ void PICCommunication::handleQuietLine()
 // Qt's port takes a read that finds nothing for a lost device: it turns its read
 // notification off, and the line would never be read again. Such a read comes when a wait
 // (the firmware upload's reads) took the bytes that the event loop had seen arrive. A line
-// that has really gone (hung up) is closed instead: its reads would find nothing, or fail,
-// for ever.
+// that has really gone (hung up) is closed instead: its reads would find nothing, and its
+// reads and writes fail, for ever.
 void PICCommunication::handlePortError(QSerialPort::SerialPortError error)
 {
-    const bool readFailed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
-    if (!readFailed || !serialPort->isOpen())
+    const bool failed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::WriteError;
+    if (!failed || !serialPort->isOpen())
         return;
-    // Decided here, right after the read: a failed read's error is still the port's error
-    // text. Closed later, not from inside the port's own handling: closing it there would
-    // delete its notifiers.
+    // Decided here, right after the read or write: its error is still the port's error text.
+    // Closed later, not from inside the port's own handling: closing it there would delete
+    // its notifiers.
     const DescriptorLoss loss = descriptorLoss(serialPort->handle());
     if (loss != DescriptorLoss::None) {
+        // A write's EIO or EBADF comes with a read's kind. The port's own writes (its write
+        // notification, its read wait) find a gone descriptor only as a hang-up: the event
+        // loop drops a closed descriptor's notifiers, the wait polls it before it writes,
+        // and a terminal does not fail without hanging up.
+        const bool written = error == QSerialPort::WriteError
+            || (error == QSerialPort::ResourceError && writingOut);
         QMetaObject::invokeMethod(
             this,
-            [this, reason = lossReason(loss, serialPort->errorString())] { loseLine(reason); },
+            [this, reason = lossReason(loss, written, serialPort->errorString())] {
+                loseLine(reason);
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -221,7 +234,7 @@ void PICCommunication::handlePortError(QSerialPort::SerialPortError error)
     }
 }
 
-// Said once a loss: a second read error before the line is closed queues a second call,
+// Said once a loss: a second error before the line is closed queues a second call,
 // which finds the line closed.
 void PICCommunication::loseLine(const QString &reason)
 {

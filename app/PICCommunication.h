@@ -95,6 +95,9 @@ private:
     bool resetExpected = false;
     // Replies are being acted on: the port's reads wait until they are done.
     bool acting = false;
+    // writeOut is putting bytes on the line: a failure the port reports meanwhile is a
+    // write's.
+    bool writingOut = false;
     SingleShotTimer *heartbeatTimer;
     SingleShotTimer *quietLineTimer;
     SingleShotTimer *reopenTimer;

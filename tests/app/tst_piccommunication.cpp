@@ -14,6 +14,9 @@
 
 namespace {
 
+// How the test spoils the display's end of the line.
+enum class Spoil { Closed, BrokenPipe, HungUp };
+
 const QByteArray kStartup = QByteArray("\nS3\n") + "\n" + "V\nO\nR\n";
 // A reset cause outside the table, which the link reads and does nothing for, and a
 // command: what a test sends to know that everything before has gone through.
@@ -436,6 +439,56 @@ private slots:
         m_peer->send("HB\r\n");
         QTRY_COMPARE(m_peer->count("WD"), 1);
         QCOMPARE(m_log->texts().filter("PIC serial line").size(), 2);
+    }
+
+    // A lost line's log says whether a write or a read found it gone, as Qt gives a failed
+    // write's EBADF or EIO the kind of a failed read's; a hang-up is said as one either way.
+    // The display's end is spoiled behind the link's back while the link sends a command, or
+    // while it waits for the boot loader's reply.
+    void lostLineSaysReadOrWrite_data()
+    {
+        QTest::addColumn<Spoil>("spoil");
+        QTest::addColumn<bool>("awaitingReply");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a command finds no descriptor")
+            << Spoil::Closed << false
+            << "PIC serial line lost: write error: the descriptor is not open";
+        QTest::newRow("a reply's wait finds no descriptor")
+            << Spoil::Closed << true
+            << "PIC serial line lost: read error: the descriptor is not open";
+        QTest::newRow("a command finds the line failed")
+            << Spoil::BrokenPipe << false << "PIC serial line lost: write error: Broken pipe";
+        QTest::newRow("a command finds the line hung up")
+            << Spoil::HungUp << false << "PIC serial line lost: the line hung up";
+    }
+    void lostLineSaysReadOrWrite()
+    {
+        QFETCH(Spoil, spoil);
+        QFETCH(bool, awaitingReply);
+        QFETCH(QString, said);
+        PICTiming timing = fastTiming();
+        timing.readMs = scaledMs(2000); // each read is ended by a reply or by the loss
+        startQuietly(timing);
+        const auto spoilIt = [this, spoil] {
+            if (spoil == Spoil::HungUp)
+                return m_peer->hangUp();
+            return m_peer->spoilDisplayEnd(spoil == Spoil::Closed
+                                               ? FakeMicrocontroller::Spoiled::Closed
+                                               : FakeMicrocontroller::Spoiled::BrokenPipe);
+        };
+        if (awaitingReply) {
+            m_home->write("main.hex", "; VKT dsPIC 1.05\n");
+            m_peer->setResponder([spoilIt](const QByteArray &line) {
+                return line == "BOOT" && spoilIt() ? QByteArray("x") : QByteArray();
+            });
+            QVERIFY(m_peer->sendUnread("x")); // the reply to the read before the boot command
+            m_link->handleBootload();
+        } else {
+            QVERIFY(spoilIt());
+            m_link->sendScreenLighting(50, QStringLiteral("Menu"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_log->texts(QtWarningMsg).filter("PIC serial line lost:"),
+                                  QStringList { said }, scaledMs(5000));
     }
 
     // Which of poll's events the link is told of a descriptor whose device may be gone:

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +48,8 @@ FakeMicrocontroller::~FakeMicrocontroller()
         ::unlink(QFile::encodeName(m_devicePath).constData());
         ::rmdir(QFile::encodeName(m_linkFolder).constData());
     }
+    if (m_pipeSignalIgnored)
+        ::sigaction(SIGPIPE, &m_pipeSignal, nullptr);
     if (m_hadDevice)
         qputenv(kDeviceVariable, m_previousDevice);
     else
@@ -105,6 +109,45 @@ void FakeMicrocontroller::plugBackIn()
 {
     Q_ASSERT(!m_linkFolder.isEmpty() && m_master < 0);
     openTerminal();
+}
+
+bool FakeMicrocontroller::spoilDisplayEnd(Spoiled how)
+{
+    struct stat terminal = {};
+    if (::fstat(m_slave, &terminal) != 0)
+        return false;
+    QList<int> displays;
+    DIR *const folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return false;
+    while (const dirent *entry = ::readdir(folder)) {
+        bool number = false;
+        const int descriptor = QByteArray(entry->d_name).toInt(&number);
+        struct stat seen = {};
+        if (number && descriptor != m_slave && descriptor != ::dirfd(folder)
+            && ::fstat(descriptor, &seen) == 0 && S_ISCHR(seen.st_mode)
+            && seen.st_rdev == terminal.st_rdev)
+            displays << descriptor;
+    }
+    ::closedir(folder);
+    if (how == Spoiled::BrokenPipe && !displays.isEmpty() && !m_pipeSignalIgnored.exchange(true)) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &m_pipeSignal);
+    }
+    for (const int descriptor : std::as_const(displays)) {
+        if (how == Spoiled::Closed) {
+            ::close(descriptor);
+            continue;
+        }
+        int unread[2];
+        if (::pipe2(unread, O_CLOEXEC) != 0)
+            return false;
+        ::close(unread[0]);
+        ::dup2(unread[1], descriptor);
+        ::close(unread[1]);
+    }
+    return !displays.isEmpty();
 }
 
 void FakeMicrocontroller::answer(const QByteArray &line, const QByteArray &reply)

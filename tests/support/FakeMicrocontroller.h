@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -42,6 +43,15 @@ public:
     [[nodiscard]] bool hangUp(Loss loss = Loss::Closed);
     // A new terminal, which the link names (Device::Link only).
     void plugBackIn();
+
+    // The display's descriptors of the terminal spoiled behind the link's back, as a stray
+    // close or dup2 elsewhere in the program would leave them. Closed: their next use finds
+    // none open (EBADF; poll says POLLNVAL). BrokenPipe: each becomes the writing end of a
+    // pipe that nobody reads (writes fail with EPIPE, whose signal is ignored from then on;
+    // poll says POLLERR alone). Safe on the peer's thread, from a responder. False when the
+    // display had none open.
+    enum class Spoiled { Closed, BrokenPipe };
+    [[nodiscard]] bool spoilDisplayEnd(Spoiled how);
 
     // A fixed answer to one line; lines without one go to the responder.
     void answer(const QByteArray &line, const QByteArray &reply);
@@ -95,6 +105,8 @@ private:
     int m_slave = -1;
     int m_wake[2] = { -1, -1 };
     QString m_devicePath;
+    struct sigaction m_pipeSignal = {};
+    std::atomic<bool> m_pipeSignalIgnored { false };
     QString m_linkFolder;
     QByteArray m_previousDevice;
     bool m_hadDevice = false;
