@@ -5,7 +5,8 @@
 // the argument, in MB; needs root, for the small disk's mount namespace). Refused with room:
 // a 1 MB dated log and a disk that refuses writes past 8.5 MB of a file (a file-size limit
 // standing in for an I/O error of worn flash). The disk sync after each line is left out
-// (BenchHome): it costs the same with or without the move pending.
+// (BenchHome): it costs the same with or without the move pending. A line before the clock,
+// with no move pending, for comparison.
 
 #include "bench/BenchHome.h"
 #include "data/Logger.h"
@@ -168,6 +169,23 @@ BENCHMARK(BM_RepeatWithAMovePending)
     ->Arg(7)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
+
+// A new line each time before the clock is set, no move pending: the line goes to the
+// temporary log, after a look whether it stands (a new one must not start beside the
+// note of an ended move).
+void BM_LineBeforeTheClock(benchmark::State &state)
+{
+    const BenchHome home;
+    ResetLogWriter();
+    SetTimeValid(false);
+    const qint64 before = bytesWrittenByThisThread();
+    int n = 0;
+    for (auto _ : state)
+        logLine(QStringLiteral("WebSocket: request %1").arg(++n));
+    reportBytesWritten(state, before);
+    ResetLogWriter();
+}
+BENCHMARK(BM_LineBeforeTheClock)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 
